@@ -1,0 +1,546 @@
+#include "model/Support_Stream.h"
+
+#include "BuildConfig.h"
+#include "model/Support_Bmp.h"
+#include "platform/Support_Random.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace model {
+
+namespace {
+
+constexpr std::size_t kChunk = 32768;
+// Deflate cannot compress better than about 1032 to 1, so a block that inflates further is not
+// one zlib wrote; and no sub-stream may exceed what its 32-bit count can describe.
+constexpr std::size_t kMaxInflateRatio = 1032;
+constexpr std::size_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
+
+template <typename T>
+T LoadLittleEndian(const std::uint8_t* bytes) {
+  static_assert(std::endian::native == std::endian::little);
+  T value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// The substitution table F and its inverse G for a key. Keys whose quotient by 250 lies below
+// -256 would pick entries outside the tables; no writer of ours makes them, so they are taken as
+// corrupt data.
+struct SubstitutionTables {
+  std::array<std::uint8_t, 256> forward;
+  std::array<std::uint8_t, 256> inverse;
+};
+
+SubstitutionTables MakeTables(std::int32_t key) {
+  std::int32_t a = key % 250 + 6;
+  if (a < 0) {
+    a += 256;
+  }
+  std::int32_t b = key / 250;
+  if (b < 0) {
+    b += 256;
+  }
+  // i * a + b grows with i, so the first step decides whether any index is out of range.
+  if (a + b < 0) {
+    throw StreamError("Scrambling key out of range");
+  }
+  SubstitutionTables tables;
+  for (int i = 0; i < 256; ++i) {
+    tables.forward[i] = static_cast<std::uint8_t>(i);
+  }
+  for (std::int32_t i = 1; i <= 10000; ++i) {
+    const std::int32_t j = (i * a + b) % 254 + 1;
+    std::swap(tables.forward[j], tables.forward[j + 1]);
+  }
+  tables.inverse[0] = 0;
+  for (int i = 1; i < 256; ++i) {
+    tables.inverse[tables.forward[i]] = static_cast<std::uint8_t>(i);
+  }
+  return tables;
+}
+
+const std::array<std::uint32_t, 256>& CrcTable() {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> built{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t value = i;
+      for (int bit = 0; bit < 8; ++bit) {
+        value = (value & 1) != 0 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+      }
+      built[i] = value;
+    }
+    return built;
+  }();
+  return table;
+}
+
+int HexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= u'0' && u <= u'9') {
+    return u - u'0';
+  }
+  if (u >= u'A' && u <= u'F') {
+    return u - u'A' + 10;
+  }
+  if (u >= u'a' && u <= u'f') {
+    return u - u'a' + 10;
+  }
+  return -1;
+}
+
+}  // namespace
+
+CStream::CStream(const void* bytes, std::size_t size)
+    : m_data(static_cast<const std::uint8_t*>(bytes),
+             static_cast<const std::uint8_t*>(bytes) + size) {}
+
+void CStream::Clear() {
+  m_data.clear();
+  m_position = 0;
+}
+
+void CStream::WriteBytes(const void* bytes, std::size_t count) {
+  const std::size_t end = m_position + count;
+  if (end > m_data.size()) {
+    m_data.resize(end);
+  }
+  if (count > 0) {
+    std::memcpy(m_data.data() + m_position, bytes, count);
+  }
+  m_position = end;
+}
+
+void CStream::Require(std::size_t count, const char* what) const {
+  if (count > Remaining()) {
+    throw StreamError(std::string("Stream read error: ") + what + " past the end of the data");
+  }
+}
+
+void CStream::ReadBytes(void* bytes, std::size_t count) {
+  Require(count, "bytes");
+  if (count > 0) {
+    std::memcpy(bytes, m_data.data() + m_position, count);
+  }
+  m_position += count;
+}
+
+void CStream::Skip(std::size_t count) {
+  Require(count, "skipped bytes");
+  m_position += count;
+}
+
+std::size_t CStream::ReadCount(const char* what) {
+  const std::int32_t count = ReadInteger();
+  if (count < 0) {
+    throw StreamError(std::string("Stream read error: negative length of ") + what);
+  }
+  Require(static_cast<std::size_t>(count), what);
+  return static_cast<std::size_t>(count);
+}
+
+bool CStream::LoadFromFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const qint64 size = file.size();
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxStreamSize) {
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (file.read(reinterpret_cast<char*>(bytes.data()), size) != size) {
+    return false;
+  }
+  m_data = std::move(bytes);
+  m_position = 0;
+  return true;
+}
+
+bool CStream::SaveToFile(const QString& fileName) const {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  const auto size = static_cast<qint64>(m_data.size());
+  if (file.write(reinterpret_cast<const char*>(m_data.data()), size) != size) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+void CStream::WriteInteger(std::int32_t val) {
+  WriteBytes(&val, sizeof val);
+}
+
+std::int32_t CStream::ReadInteger() {
+  Require(4, "integer");
+  const auto value = LoadLittleEndian<std::int32_t>(m_data.data() + m_position);
+  m_position += 4;
+  return value;
+}
+
+void CStream::WriteReal(double val) {
+  WriteBytes(&val, sizeof val);
+}
+
+double CStream::ReadReal() {
+  Require(8, "real");
+  const auto value = LoadLittleEndian<double>(m_data.data() + m_position);
+  m_position += 8;
+  return value;
+}
+
+void CStream::WriteBoolean(bool val) {
+  WriteInteger(val ? 1 : 0);
+}
+
+bool CStream::ReadBoolean() {
+  return ReadInteger() > 0;
+}
+
+void CStream::WriteString(const QString& val) {
+  const QByteArray utf8 = val.toUtf8();
+  WriteInteger(static_cast<std::int32_t>(utf8.size()));
+  WriteBytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+QString CStream::ReadString() {
+  const std::int32_t count = ReadInteger();
+  if (count <= 0) {
+    return QString();
+  }
+  Require(static_cast<std::size_t>(count), "string");
+  const auto* bytes = reinterpret_cast<const char*>(m_data.data() + m_position);
+  m_position += static_cast<std::size_t>(count);
+  return QString::fromUtf8(bytes, count);
+}
+
+void CStream::WriteStream(const CStream& str) {
+  if (&str == this) {
+    WriteStream(CStream(*this));
+    return;
+  }
+  WriteInteger(static_cast<std::int32_t>(str.Size()));
+  WriteBytes(str.Data(), str.Size());
+}
+
+CStream CStream::ReadStream() {
+  const std::size_t count = ReadCount("sub-stream");
+  CStream result(m_data.data() + m_position, count);
+  m_position += count;
+  return result;
+}
+
+void CStream::WriteStreamC(const CStream& str) {
+  if (&str == this) {
+    WriteStreamC(CStream(*this));
+    return;
+  }
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  // The count goes before the data but is known only afterwards: reserve it, deflate straight
+  // into this stream's buffer in chunks, then fill it in. Deflate writes only what it reports,
+  // so bytes already in the buffer past the block stay as they were.
+  const std::size_t sizeBefore = std::max(m_data.size(), m_position + 4);
+  const std::size_t countAt = m_position;
+  WriteInteger(0);
+  const std::size_t dataAt = m_position;
+  std::size_t produced = 0;
+  std::size_t consumed = 0;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    if (zs.avail_in == 0 && consumed < str.Size()) {
+      const std::size_t take = std::min(kChunk, str.Size() - consumed);
+      zs.next_in = const_cast<Bytef*>(str.Data() + consumed);
+      zs.avail_in = static_cast<uInt>(take);
+      consumed += take;
+    }
+    const int flush = consumed == str.Size() ? Z_FINISH : Z_NO_FLUSH;
+    if (m_data.size() < dataAt + produced + kChunk) {
+      m_data.resize(dataAt + produced + kChunk);
+    }
+    zs.next_out = m_data.data() + dataAt + produced;
+    zs.avail_out = static_cast<uInt>(kChunk);
+    status = deflate(&zs, flush);
+    produced += kChunk - zs.avail_out;
+    if (status == Z_STREAM_ERROR) {
+      deflateEnd(&zs);
+      throw std::logic_error("deflate state damaged");
+    }
+  }
+  deflateEnd(&zs);
+  m_position = dataAt + produced;
+  m_data.resize(std::max(sizeBefore, m_position));
+  const auto count = static_cast<std::int32_t>(produced);
+  std::memcpy(m_data.data() + countAt, &count, sizeof count);
+}
+
+CStream CStream::ReadStreamC() {
+  const std::int32_t count = ReadInteger();
+  if (count <= 0) {
+    throw StreamError("Stream read error: compressed block without data");
+  }
+  Require(static_cast<std::size_t>(count), "compressed block");
+  const std::uint8_t* input = m_data.data() + m_position;
+  const std::size_t inputSize = static_cast<std::size_t>(count);
+  m_position += inputSize;
+
+  const std::size_t limit = std::min(inputSize * kMaxInflateRatio, kMaxStreamSize);
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  std::vector<std::uint8_t> output;
+  output.reserve(std::min(inputSize * 4, limit));
+  std::size_t produced = 0;
+  std::size_t consumed = 0;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    if (zs.avail_in == 0) {
+      if (consumed == inputSize) {
+        inflateEnd(&zs);
+        throw StreamError("Stream read error: compressed block ends early");
+      }
+      const std::size_t take = std::min(kChunk, inputSize - consumed);
+      zs.next_in = const_cast<Bytef*>(input + consumed);
+      zs.avail_in = static_cast<uInt>(take);
+      consumed += take;
+    }
+    if (produced == limit) {
+      inflateEnd(&zs);
+      throw StreamError("Stream read error: compressed block inflates beyond any real data");
+    }
+    const std::size_t room = std::min(kChunk, limit - produced);
+    if (output.size() < produced + room) {
+      output.resize(produced + room);
+    }
+    zs.next_out = output.data() + produced;
+    zs.avail_out = static_cast<uInt>(room);
+    status = inflate(&zs, Z_NO_FLUSH);
+    produced += room - zs.avail_out;
+    if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+      inflateEnd(&zs);
+      throw StreamError("Stream read error: compressed block is damaged");
+    }
+  }
+  inflateEnd(&zs);
+  output.resize(produced);
+  return CStream(std::move(output));
+}
+
+void CStream::WriteBitmap(const QImage& bbb) {
+  WriteBoolean(!bbb.isNull());
+  if (bbb.isNull()) {
+    return;
+  }
+  WriteStreamC(CStream(EncodeBmp24(bbb)));
+}
+
+QImage CStream::ReadBitmap() {
+  if (!ReadBoolean()) {
+    return QImage();
+  }
+  const CStream bmp = ReadStreamC();
+  return DecodeBmp(bmp.Data(), bmp.Size());
+}
+
+void CStream::Substitute(Substitution kind, std::int32_t key, std::int32_t pos,
+                         std::int32_t count) {
+  const SubstitutionTables tables = MakeTables(key);
+  if (pos < 0 || static_cast<std::size_t>(pos) > Size()) {
+    throw StreamError("Scrambled range starts outside the data");
+  }
+  const std::size_t first = static_cast<std::size_t>(pos);
+  const std::size_t length = count < 1 ? Size() - first : static_cast<std::size_t>(count);
+  if (length > Size() - first) {
+    throw StreamError("Scrambled range ends past the data");
+  }
+  std::uint8_t* bytes = m_data.data();
+  const auto& f = tables.forward;
+  const auto& g = tables.inverse;
+  for (std::size_t p = first; p < first + length; ++p) {
+    const std::uint8_t x = bytes[p];
+    const auto shift = static_cast<std::uint8_t>(p & 255);
+    switch (kind) {
+      case Substitution::Forward:
+        bytes[p] = f[x];
+        break;
+      case Substitution::Inverse:
+        bytes[p] = g[x];
+        break;
+      case Substitution::ForwardShifted:
+        bytes[p] = f[static_cast<std::uint8_t>(x + shift)];
+        break;
+      case Substitution::InverseShifted:
+        bytes[p] = static_cast<std::uint8_t>(g[x] - shift);
+        break;
+    }
+  }
+}
+
+void CStream::Encrypt(std::int32_t key, std::int32_t pos, std::int32_t count) {
+  Substitute(Substitution::Forward, key, pos, count);
+}
+
+void CStream::Decrypt(std::int32_t key, std::int32_t pos, std::int32_t count) {
+  Substitute(Substitution::Inverse, key, pos, count);
+}
+
+void CStream::Encrypt2(std::int32_t key, std::int32_t pos, std::int32_t count) {
+  Substitute(Substitution::ForwardShifted, key, pos, count);
+}
+
+void CStream::Decrypt2(std::int32_t key, std::int32_t pos, std::int32_t count) {
+  Substitute(Substitution::InverseShifted, key, pos, count);
+}
+
+void CStream::WriteStreamE(CStream& str) {
+  std::array<std::uint8_t, 256> t;
+  for (int i = 0; i < 256; ++i) {
+    t[i] = static_cast<std::uint8_t>(i);
+  }
+  for (int i = 0; i < 256; ++i) {
+    std::swap(t[i], t[platform::RandomInt(0, 254)]);
+  }
+  const int p = platform::RandomInt(100, 599);
+  const int q = platform::RandomInt(100, 599);
+  WriteInteger(p);
+  WriteInteger(q);
+  for (int i = 0; i < p; ++i) {
+    WriteInteger(platform::RandomInt(0, 268435454));
+  }
+  WriteBytes(t.data(), t.size());
+  for (int i = 0; i < q; ++i) {
+    WriteInteger(platform::RandomInt(0, 268435454));
+  }
+
+  std::uint8_t* m = str.Data();
+  const std::size_t size = str.Size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t back = t[i & 255];
+    std::swap(m[i], m[i >= back ? i - back : 0]);
+  }
+  for (std::size_t i = 1; i < size; ++i) {
+    m[i] = t[static_cast<std::uint8_t>(m[i] + m[i - 1] + i)];
+  }
+  WriteStream(str);
+}
+
+CStream CStream::ReadStreamE() {
+  const std::int32_t p = ReadInteger();
+  const std::int32_t q = ReadInteger();
+  // The fillers are never looked at; a negative count skips none, as a counting loop would.
+  Skip(4 * static_cast<std::size_t>(std::max(p, 0)));
+  std::array<std::uint8_t, 256> t;
+  ReadBytes(t.data(), t.size());
+  Skip(4 * static_cast<std::size_t>(std::max(q, 0)));
+  std::array<std::uint8_t, 256> u{};
+  for (int i = 0; i < 256; ++i) {
+    u[t[i]] = static_cast<std::uint8_t>(i);
+  }
+
+  CStream result = ReadStream();
+  std::uint8_t* m = result.Data();
+  const std::size_t size = result.Size();
+  for (std::size_t i = size; i-- > 1;) {
+    m[i] = static_cast<std::uint8_t>(u[m[i]] - m[i - 1] - i);
+  }
+  for (std::size_t i = size; i-- > 0;) {
+    const std::size_t back = t[i & 255];
+    std::swap(m[i], m[i >= back ? i - back : 0]);
+  }
+  return result;
+}
+
+std::int32_t CStream::CheckSum() const {
+  std::int32_t sum = 0;
+  for (const std::uint8_t byte : m_data) {
+    sum = (sum + byte) % 1000000;
+  }
+  return sum;
+}
+
+QString CStream::ConvertToString() const {
+  return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(m_data.data()),
+                                                     static_cast<qsizetype>(m_data.size()))
+                                 .toHex()
+                                 .toUpper());
+}
+
+void CStream::ConvertFromString(const QString& str) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(str.size() / 2));
+  for (qsizetype i = 0; i + 1 < str.size(); i += 2) {
+    const int high = HexDigit(str[i]);
+    const int low = HexDigit(str[i + 1]);
+    if (high < 0 || low < 0) {
+      throw StreamError(
+          QStringLiteral("'%1' is not a valid hexadecimal byte").arg(str.mid(i, 2)).toStdString());
+    }
+    bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  m_data = std::move(bytes);
+  m_position = 0;
+}
+
+void CStream::InitFastCRC() {
+  CrcTable();
+}
+
+std::uint32_t CStream::CalcCRC(const void* _pBuffer, std::int32_t _size) {
+  const auto& table = CrcTable();
+  const auto* bytes = static_cast<const std::uint8_t*>(_pBuffer);
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::int32_t i = 0; i < _size; ++i) {
+    crc = (crc >> 8) ^ table[(crc ^ bytes[i]) & 255];
+  }
+  return crc;
+}
+
+std::uint32_t CStream::LocalRandom(std::uint32_t& _z, std::uint32_t& _w) {
+  _z = 36969u * (_z & 0xFFFFu) + (_z >> 16);
+  _w = 18000u * (_w & 0xFFFFu) + (_w >> 16);
+  return (_z << 16) + (_w & 0xFFFFu);
+}
+
+void CStream::DecryptWad(std::int32_t _baseoffset) {
+  if (_baseoffset < 0 || Size() < static_cast<std::size_t>(_baseoffset) + 12) {
+    throw StreamError("Game data header lies outside the data");
+  }
+  const std::size_t base = static_cast<std::size_t>(_baseoffset);
+  const auto k = LoadLittleEndian<std::uint32_t>(m_data.data() + base);
+  std::uint32_t z = LoadLittleEndian<std::uint32_t>(m_data.data() + base + 4);
+
+  const QString keyText = QStringLiteral(VORZEL_WAD_KEY_PREFIX) + QString::number(k) +
+                          QStringLiteral(VORZEL_WAD_KEY_SUFFIX);
+  QByteArray keyBytes;
+  keyBytes.reserve(keyText.size() * 2);
+  for (const QChar c : keyText) {
+    keyBytes.append(static_cast<char>(c.unicode() & 0xFF));
+    keyBytes.append(static_cast<char>(c.unicode() >> 8));
+  }
+  std::uint32_t w = CalcCRC(keyBytes.constData(), static_cast<std::int32_t>(keyBytes.size()));
+
+  const std::int64_t length = static_cast<std::int64_t>(Size() - base) - 12;
+  std::uint8_t* data = m_data.data() + base + 12;
+  for (std::int64_t p = (w & 255) + 6; p < length - 5; p += 4) {
+    std::uint32_t word = LoadLittleEndian<std::uint32_t>(data + p);
+    word ^= LocalRandom(z, w);
+    std::memcpy(data + p, &word, sizeof word);
+  }
+}
+
+}  // namespace model

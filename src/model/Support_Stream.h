@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace model {
+
+// The one error CStream raises: reading past the end, a count that cannot be right, data that
+// is not a valid compressed block, a scrambling key or range outside its tables, or text that
+// is not hexadecimal. Loaders let it pass to the load driver, which reports the file as
+// corrupted.
+class StreamError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A growable in-memory byte buffer with a current position: the serialisation of every
+// persisted structure. Reads and writes advance the position; writing past the end grows the
+// buffer. Sub-streams handed out by the read operations are new streams owned by the caller.
+//
+// Counts and lengths read from the buffer are checked against the bytes that remain before
+// anything is allocated, and a compressed block never inflates beyond what zlib's best ratio
+// allows for its size, so hostile input ends in a StreamError rather than an exhausted memory.
+class CStream {
+ public:
+  CStream() = default;
+  explicit CStream(std::vector<std::uint8_t> bytes) : m_data(std::move(bytes)) {}
+  CStream(const void* bytes, std::size_t size);
+
+  std::size_t Size() const { return m_data.size(); }
+  std::size_t Position() const { return m_position; }
+  // A position past the end is allowed; the next write fills the gap with zero bytes.
+  void SetPosition(std::size_t position) { m_position = position; }
+  std::size_t Remaining() const { return m_position < Size() ? Size() - m_position : 0; }
+  // Cuts or zero-extends the buffer; the position is kept.
+  void SetSize(std::size_t size) { m_data.resize(size); }
+  void Clear();
+
+  const std::uint8_t* Data() const { return m_data.data(); }
+  std::uint8_t* Data() { return m_data.data(); }
+  const std::vector<std::uint8_t>& Bytes() const { return m_data; }
+
+  void WriteBytes(const void* bytes, std::size_t count);
+  void ReadBytes(void* bytes, std::size_t count);
+  // Moves the position forward by `count` bytes, which must be there.
+  void Skip(std::size_t count);
+
+  // Replaces the whole buffer with the file's bytes, position 0. False (buffer unchanged) when
+  // the file cannot be read or is larger than a stream can hold.
+  bool LoadFromFile(const QString& fileName);
+  // Writes the whole buffer to a new file that replaces `fileName` only once it is complete, so
+  // a failure leaves what was there before. False on failure.
+  bool SaveToFile(const QString& fileName) const;
+
+  void WriteInteger(std::int32_t val);
+  std::int32_t ReadInteger();
+  void WriteReal(double val);
+  double ReadReal();
+  void WriteBoolean(bool val);
+  // True exactly when the stored integer is greater than 0.
+  bool ReadBoolean();
+  void WriteString(const QString& val);
+  // A count of 0 or less gives the empty text and consumes only the count.
+  QString ReadString();
+
+  // Writes the count and all of `str` from its start; `str`'s position is left as it was.
+  void WriteStream(const CStream& str);
+  // A new stream positioned at 0; a count of 0 gives an empty one, a negative count is an error.
+  CStream ReadStream();
+  // The same with the content as one zlib stream.
+  void WriteStreamC(const CStream& str);
+  CStream ReadStreamC();
+
+  // A present flag and, for a non-null image, a 24-bit BMP file in a compressed block.
+  void WriteBitmap(const QImage& bbb);
+  // A null image when none is stored or when the stored BMP cannot be decoded (the position is
+  // after the block either way); a truncated block is a StreamError like any other.
+  QImage ReadBitmap();
+
+  // Byte substitution of `count` bytes from `pos` (count < 1: up to the end) in place; the
+  // position is not changed. Decrypt undoes Encrypt and Decrypt2 undoes Encrypt2.
+  void Encrypt(std::int32_t key, std::int32_t pos, std::int32_t count);
+  void Decrypt(std::int32_t key, std::int32_t pos, std::int32_t count);
+  void Encrypt2(std::int32_t key, std::int32_t pos, std::int32_t count);
+  void Decrypt2(std::int32_t key, std::int32_t pos, std::int32_t count);
+
+  // Writes `str` as a scrambled block, scrambling `str`'s own bytes in place on the way.
+  void WriteStreamE(CStream& str);
+  CStream ReadStreamE();
+
+  // The sum of all bytes modulo 1000000.
+  std::int32_t CheckSum() const;
+  // Upper-case hexadecimal, two digits a byte.
+  QString ConvertToString() const;
+  // Replaces the content with the bytes of hexadecimal text (a trailing odd digit is ignored),
+  // position 0. On a pair that is not hexadecimal it raises StreamError and changes nothing.
+  void ConvertFromString(const QString& str);
+
+  static void InitFastCRC();
+  // CRC-32/JAMCRC (reflected 0xEDB88320, register starting at all ones, no final XOR).
+  static std::uint32_t CalcCRC(const void* _pBuffer, std::int32_t _size);
+  // One step of the two-register multiply-with-carry generator.
+  static std::uint32_t LocalRandom(std::uint32_t& _z, std::uint32_t& _w);
+  // XORs the executable game data that starts at `_baseoffset` with its key stream; applying it
+  // twice restores the data.
+  void DecryptWad(std::int32_t _baseoffset);
+
+ private:
+  enum class Substitution { Forward, Inverse, ForwardShifted, InverseShifted };
+  void Substitute(Substitution kind, std::int32_t key, std::int32_t pos, std::int32_t count);
+  // Checks that `count` bytes remain; a StreamError naming `what` otherwise.
+  void Require(std::size_t count, const char* what) const;
+  // Reads a count for a block that follows; negative counts are errors.
+  std::size_t ReadCount(const char* what);
+
+  std::vector<std::uint8_t> m_data;
+  std::size_t m_position = 0;
+};
+
+}  // namespace model

@@ -1,0 +1,62 @@
+#include "platform/Platform_ConsoleUi.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+void Print(const char* prefix, const QString& text) {
+  std::fprintf(stderr, "%s%s\n", prefix, text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+void ConsoleUi::Message(const QString& text, MessageKind kind) {
+  switch (kind) {
+    case MessageKind::Information:
+      Print("", text);
+      break;
+    case MessageKind::Warning:
+      Print("warning: ", text);
+      break;
+    case MessageKind::Error:
+      Print("error: ", text);
+      break;
+  }
+}
+
+bool ConsoleUi::AskYesNo(const QString& question) {
+  Print("question (answered No): ", question);
+  return false;
+}
+
+Ui::Answer ConsoleUi::AskYesNoCancel(const QString& question) {
+  Print("question (answered Cancel): ", question);
+  return Answer::Cancel;
+}
+
+std::optional<QString> ConsoleUi::PromptText(const QString& caption, const QString& prompt,
+                                             const QString&) {
+  Print("prompt (cancelled): ", caption + QStringLiteral(": ") + prompt);
+  return std::nullopt;
+}
+
+// Progress is left out on the console: a script's output should be its result.
+void ConsoleUi::ProgressBegin(const QString&) {}
+void ConsoleUi::ProgressStep(int) {}
+void ConsoleUi::ProgressEnd() {}
+
+std::optional<QString> ConsoleUi::OpenFileName(const QString& title, const QString&,
+                                               const QString&) {
+  Print("file dialog (cancelled): ", title);
+  return std::nullopt;
+}
+
+std::optional<QString> ConsoleUi::SaveFileName(const QString& title, const QString&,
+                                               const QString&) {
+  Print("file dialog (cancelled): ", title);
+  return std::nullopt;
+}
+
+}  // namespace platform

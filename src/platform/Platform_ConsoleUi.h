@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Platform_Ui.h"
+
+namespace platform {
+
+// The Ui of headless use: texts go to standard error, questions are printed and answered with
+// the cautious choice (No, Cancel, nothing), since nobody is there to answer them.
+class ConsoleUi final : public Ui {
+ public:
+  void Message(const QString& text, MessageKind kind) override;
+  bool AskYesNo(const QString& question) override;
+  Answer AskYesNoCancel(const QString& question) override;
+  std::optional<QString> PromptText(const QString& caption, const QString& prompt,
+                                    const QString& initial) override;
+  void ProgressBegin(const QString& text) override;
+  void ProgressStep(int percent) override;
+  void ProgressEnd() override;
+  std::optional<QString> OpenFileName(const QString& title, const QString& filter,
+                                      const QString& initialPath) override;
+  std::optional<QString> SaveFileName(const QString& title, const QString& filter,
+                                      const QString& initialPath) override;
+};
+
+}  // namespace platform

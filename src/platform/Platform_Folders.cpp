@@ -1,0 +1,43 @@
+#include "platform/Platform_Folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+QString g_override;
+
+QString WithSeparator(const QString& folder) {
+  return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+QString ExecutableFolder() {
+  // /proc/self/exe answers before (and without) a QCoreApplication.
+  const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+  return WithSeparator(QFileInfo(exe.symLinkTarget()).absolutePath());
+}
+
+QString ProgramFolder() {
+  if (!g_override.isEmpty()) {
+    return g_override;
+  }
+  const QString exeFolder = ExecutableFolder();
+  const QDir exeDir(exeFolder);
+  if (exeDir.dirName() == QStringLiteral("bin")) {
+    const QString installed = exeDir.absoluteFilePath(QStringLiteral("../share/vorzel"));
+    if (QFileInfo(installed).isDir()) {
+      return WithSeparator(QDir::cleanPath(installed));
+    }
+  }
+  return exeFolder;
+}
+
+void SetProgramFolder(const QString& folder) {
+  g_override = folder.isEmpty() ? QString() : WithSeparator(folder);
+}
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The folder the program's read-only data is found in ("lib/", "extensions/", "rundata",
+// "fnames", help pages...), ending in '/'. It is the executable's folder, except when the
+// executable is installed as <prefix>/bin/... with <prefix>/share/vorzel beside it.
+QString ProgramFolder();
+// Points ProgramFolder() somewhere else; an empty folder goes back to the real one. For tests.
+void SetProgramFolder(const QString& folder);
+
+// The folder of the running executable itself, ending in '/'.
+QString ExecutableFolder();
+
+}  // namespace platform

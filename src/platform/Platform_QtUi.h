@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Platform_Ui.h"
+
+#include <QPointer>
+
+class QProgressDialog;
+class QWidget;
+
+namespace platform {
+
+// The Ui of the program: modal Qt dialogs over the given parent window. Texts are always shown
+// as plain text, so that the program's own texts such as "<undefined>" are not taken for markup.
+class QtUi final : public Ui {
+ public:
+  explicit QtUi(QWidget* parent = nullptr);
+  ~QtUi() override;
+
+  void SetParent(QWidget* parent) { m_parent = parent; }
+
+  void Message(const QString& text, MessageKind kind) override;
+  bool AskYesNo(const QString& question) override;
+  Answer AskYesNoCancel(const QString& question) override;
+  std::optional<QString> PromptText(const QString& caption, const QString& prompt,
+                                    const QString& initial) override;
+  void ProgressBegin(const QString& text) override;
+  void ProgressStep(int percent) override;
+  void ProgressEnd() override;
+  std::optional<QString> OpenFileName(const QString& title, const QString& filter,
+                                      const QString& initialPath) override;
+  std::optional<QString> SaveFileName(const QString& title, const QString& filter,
+                                      const QString& initialPath) override;
+
+ private:
+  QPointer<QWidget> m_parent;
+  QProgressDialog* m_progress = nullptr;  // owned; lives while m_progressDepth > 0
+  int m_progressDepth = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/Platform_Ui.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+// The Ui of tests: keeps every text shown, in order, and answers questions from a script of
+// replies given beforehand. A question with no fitting reply left is answered with the cautious
+// choice and recorded in Unexpected(), so a test sees it instead of hanging on a dialog.
+class RecordingUi final : public Ui {
+ public:
+  enum class What {
+    Message,
+    YesNo,
+    YesNoCancel,
+    Prompt,
+    ProgressBegin,
+    ProgressStep,
+    ProgressEnd,
+    OpenFile,
+    SaveFile
+  };
+  struct Shown {
+    What what;
+    QString text;     // the message, question, prompt, progress text or dialog title
+    int percent = 0;  // for ProgressStep
+    MessageKind kind = MessageKind::Information;  // for Message
+  };
+
+  // Replies are taken in order by the questions, prompts and file dialogs.
+  RecordingUi& ReplyYesNo(bool yes);
+  RecordingUi& ReplyAnswer(Answer answer);
+  RecordingUi& ReplyText(std::optional<QString> text);  // for prompts and file dialogs
+
+  const std::vector<Shown>& History() const { return m_history; }
+  // The texts of messages only, in order.
+  QStringList Messages() const;
+  // The texts of questions of both kinds, in order.
+  QStringList Questions() const;
+  // Every percentage stepped to, in order, across all progress windows.
+  std::vector<int> ProgressSteps() const;
+  bool ProgressShowing() const { return m_progressDepth > 0; }
+  // Questions and dialogs that found no fitting reply, and replies never used.
+  const QStringList& Unexpected() const { return m_unexpected; }
+  int UnusedReplies() const { return static_cast<int>(m_replies.size()); }
+  void Clear();
+
+  void Message(const QString& text, MessageKind kind) override;
+  bool AskYesNo(const QString& question) override;
+  Answer AskYesNoCancel(const QString& question) override;
+  std::optional<QString> PromptText(const QString& caption, const QString& prompt,
+                                    const QString& initial) override;
+  void ProgressBegin(const QString& text) override;
+  void ProgressStep(int percent) override;
+  void ProgressEnd() override;
+  std::optional<QString> OpenFileName(const QString& title, const QString& filter,
+                                      const QString& initialPath) override;
+  std::optional<QString> SaveFileName(const QString& title, const QString& filter,
+                                      const QString& initialPath) override;
+
+ private:
+  using Reply = std::variant<Answer, std::optional<QString>>;
+
+  template <typename T>
+  std::optional<T> TakeReply(const QString& asked);
+  std::optional<QString> TakeText(What what, const QString& text);
+
+  std::vector<Shown> m_history;
+  std::deque<Reply> m_replies;
+  QStringList m_unexpected;
+  int m_progressDepth = 0;
+};
+
+}  // namespace platform

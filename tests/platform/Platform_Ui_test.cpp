@@ -1,0 +1,185 @@
+#include "platform/Platform_QtUi.h"
+#include "platform/Platform_RecordingUi.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace platform {
+namespace {
+
+using Answer = Ui::Answer;
+
+TEST(RecordingUi, KeepsEveryTextAndAnswersFromTheScript) {
+  RecordingUi ui;
+  ui.ReplyYesNo(true)
+      .ReplyAnswer(Answer::Cancel)
+      .ReplyText(QStringLiteral("Room 2"))
+      .ReplyText(std::nullopt);
+  ScopedUi installed(ui);
+  Ui& current = Ui::Current();
+
+  current.Message(QStringLiteral("<undefined>"), Ui::MessageKind::Error);
+  EXPECT_TRUE(current.AskYesNo(QStringLiteral("Save changes?")));
+  EXPECT_EQ(current.AskYesNoCancel(QStringLiteral("Really?")), Answer::Cancel);
+  EXPECT_EQ(current.PromptText(QStringLiteral("Name"), QStringLiteral("New name:"), QString()),
+            QStringLiteral("Room 2"));
+  EXPECT_EQ(current.OpenFileName(QStringLiteral("Open"), QString(), QString()), std::nullopt);
+  {
+    ScopedProgress progress(QStringLiteral("Loading Game Data ..."));
+    progress.Step(5);
+    progress.Step(100);
+    EXPECT_TRUE(ui.ProgressShowing());
+  }
+  EXPECT_FALSE(ui.ProgressShowing());
+
+  EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral("<undefined>")});
+  EXPECT_EQ(ui.History()[0].kind, Ui::MessageKind::Error);
+  EXPECT_EQ(ui.Questions(),
+            (QStringList{QStringLiteral("Save changes?"), QStringLiteral("Really?")}));
+  EXPECT_EQ(ui.ProgressSteps(), (std::vector<int>{5, 100}));
+  EXPECT_TRUE(ui.Unexpected().isEmpty());
+  EXPECT_EQ(ui.UnusedReplies(), 0);
+}
+
+TEST(RecordingUi, QuestionsWithoutAFittingReplyAreCautiousAndReported) {
+  RecordingUi ui;
+  ui.ReplyText(QStringLiteral("a.vz81"));
+  EXPECT_FALSE(ui.AskYesNo(QStringLiteral("Delete?")));  // the queued reply is a text
+  EXPECT_EQ(ui.AskYesNoCancel(QStringLiteral("Save?")), Answer::Cancel);
+  ui.ProgressEnd();
+  EXPECT_EQ(ui.Unexpected().size(), 3);
+  EXPECT_EQ(ui.UnusedReplies(), 1);
+}
+
+TEST(UiInstallation, ScopesRestoreThePreviousUi) {
+  Ui& fallback = Ui::Current();
+  RecordingUi outer;
+  RecordingUi inner;
+  {
+    ScopedUi first(outer);
+    {
+      ScopedUi second(inner);
+      EXPECT_EQ(&Ui::Current(), &inner);
+    }
+    EXPECT_EQ(&Ui::Current(), &outer);
+  }
+  EXPECT_EQ(&Ui::Current(), &fallback);
+}
+
+// Runs `act` on the modal dialog that the next call opens, from inside its event loop.
+void OnNextModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    act(modal);
+  });
+}
+
+void Click(QMessageBox* box, QMessageBox::StandardButton which) {
+  ASSERT_NE(box->button(which), nullptr);
+  box->button(which)->click();
+}
+
+TEST(QtUi, QuestionsShowPlainTextAndReturnTheButtonPressed) {
+  QtUi ui;
+  const QString question = QStringLiteral("<No errors were found> Save?");
+  const std::pair<QMessageBox::StandardButton, Answer> presses[] = {
+      {QMessageBox::Yes, Answer::Yes},
+      {QMessageBox::No, Answer::No},
+      {QMessageBox::Cancel, Answer::Cancel}};
+  for (const auto& [button, answer] : presses) {
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    OnNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      shown = box->text();
+      format = box->textFormat();
+      Click(box, button);
+    });
+    EXPECT_EQ(ui.AskYesNoCancel(question), answer);
+    EXPECT_EQ(shown, question);
+    EXPECT_EQ(format, Qt::PlainText);
+  }
+
+  OnNextModal([](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    EXPECT_EQ(box->button(QMessageBox::Cancel), nullptr);
+    Click(box, QMessageBox::Yes);
+  });
+  EXPECT_TRUE(ui.AskYesNo(question));
+
+  OnNextModal([](QWidget* modal) { modal->close(); });
+  EXPECT_FALSE(ui.AskYesNo(question)) << "closing the box answers No";
+
+  QString message;
+  OnNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    message = box->text();
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    Click(box, QMessageBox::Ok);
+  });
+  ui.Message(QStringLiteral("<undefined>"), Ui::MessageKind::Error);
+  EXPECT_EQ(message, QStringLiteral("<undefined>"));
+}
+
+TEST(QtUi, PromptReturnsTheTextOrNothingOnCancel) {
+  QtUi ui;
+  OnNextModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<QInputDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->labelText(), QStringLiteral("Name:"));
+    EXPECT_EQ(dialog->textValue(), QStringLiteral("sprite0"));
+    dialog->setTextValue(QStringLiteral("spr_player"));
+    dialog->accept();
+  });
+  EXPECT_EQ(
+      ui.PromptText(QStringLiteral("Rename"), QStringLiteral("Name:"), QStringLiteral("sprite0")),
+      QStringLiteral("spr_player"));
+
+  OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(ui.PromptText(QStringLiteral("Rename"), QStringLiteral("Name:"), QString()),
+            std::nullopt);
+}
+
+TEST(QtUi, ProgressWindowFollowsBeginStepAndEnd) {
+  QtUi ui;
+  const auto progressDialog = [] {
+    QProgressDialog* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* dialog = qobject_cast<QProgressDialog*>(widget)) {
+        found = dialog;
+      }
+    }
+    return found;
+  };
+  ui.ProgressBegin(QStringLiteral("Saving Game Data ..."));
+  QProgressDialog* dialog = progressDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->labelText(), QStringLiteral("Saving Game Data ..."));
+  ui.ProgressStep(55);
+  EXPECT_EQ(dialog->value(), 55);
+
+  ui.ProgressBegin(QStringLiteral("Inner"));
+  EXPECT_EQ(progressDialog(), dialog) << "one progress window at a time";
+  ui.ProgressEnd();
+  EXPECT_NE(progressDialog(), nullptr) << "stays until the outermost end";
+  ui.ProgressEnd();
+  QApplication::processEvents();
+  EXPECT_EQ(progressDialog(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Points HOME, the XDG folders and TMPDIR into a folder of this process's own, so that no test
+// reads or writes the real user's files; removed when the process ends.
+std::unique_ptr<QTemporaryDir> IsolateUserFolders() {
+  auto root =
+      std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vorzel-test-XXXXXX"));
+  if (!root->isValid()) {
+    std::abort();
+  }
+  const QString base = root->path();
+  const struct {
+    const char* variable;
+    const char* folder;
+  } folders[] = {{"HOME", "home"},
+                 {"XDG_CONFIG_HOME", "config"},
+                 {"XDG_DATA_HOME", "data"},
+                 {"XDG_CACHE_HOME", "cache"},
+                 {"XDG_STATE_HOME", "state"},
+                 {"XDG_RUNTIME_DIR", "runtime"},
+                 {"TMPDIR", "tmp"}};
+  for (const auto& [variable, folder] : folders) {
+    const QString path = base + QLatin1Char('/') + QLatin1String(folder);
+    QDir().mkpath(path);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv(variable, path.toLocal8Bit().constData(), 1);
+  }
+  return root;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const auto userFolders = IsolateUserFolders();
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
