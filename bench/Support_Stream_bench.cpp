@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -49,7 +50,7 @@ double Seconds(Clock::duration d) {
 // "vs_zlib" is ours divided by raw zlib.
 void BM_WriteStreamC(benchmark::State& state) {
   const model::CStream& data = RealisticData();
-  std::vector<Bytef> raw(compressBound(static_cast<uLong>(data.Size())));
+  const uLong bound = compressBound(static_cast<uLong>(data.Size()));
   double ours = 0;
   double zlib = 0;
   std::size_t compressedSize = 0;
@@ -58,11 +59,13 @@ void BM_WriteStreamC(benchmark::State& state) {
     model::CStream out;
     out.WriteStreamC(data);
     const auto middle = Clock::now();
-    uLongf rawSize = static_cast<uLongf>(raw.size());
-    compress2(raw.data(), &rawSize, data.Data(), static_cast<uLong>(data.Size()),
+    const std::unique_ptr<Bytef[]> raw(new Bytef[bound]);
+    uLongf rawSize = bound;
+    compress2(raw.get(), &rawSize, data.Data(), static_cast<uLong>(data.Size()),
               Z_DEFAULT_COMPRESSION);
     const auto end = Clock::now();
     benchmark::DoNotOptimize(out.Data());
+    benchmark::DoNotOptimize(raw.get());
     ours += Seconds(middle - start);
     zlib += Seconds(end - middle);
     compressedSize = out.Size();
@@ -78,7 +81,6 @@ void BM_ReadStreamC(benchmark::State& state) {
   const model::CStream& data = RealisticData();
   model::CStream packed;
   packed.WriteStreamC(data);
-  std::vector<Bytef> raw(data.Size());
   double ours = 0;
   double zlib = 0;
   for (auto _ : state) {
@@ -86,10 +88,13 @@ void BM_ReadStreamC(benchmark::State& state) {
     packed.SetPosition(0);
     const model::CStream back = packed.ReadStreamC();
     const auto middle = Clock::now();
-    uLongf rawSize = static_cast<uLongf>(raw.size());
-    uncompress(raw.data(), &rawSize, packed.Data() + 4, static_cast<uLong>(packed.Size() - 4));
+    // zlib's caller must allocate the output too; left uninitialised, as it is overwritten.
+    const std::unique_ptr<Bytef[]> raw(new Bytef[data.Size()]);
+    uLongf rawSize = static_cast<uLongf>(data.Size());
+    uncompress(raw.get(), &rawSize, packed.Data() + 4, static_cast<uLong>(packed.Size() - 4));
     const auto end = Clock::now();
     benchmark::DoNotOptimize(back.Data());
+    benchmark::DoNotOptimize(raw.get());
     ours += Seconds(middle - start);
     zlib += Seconds(end - middle);
     state.SetIterationTime(Seconds(middle - start));

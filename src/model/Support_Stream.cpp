@@ -109,9 +109,20 @@ void CStream::Clear() {
   m_position = 0;
 }
 
+void CStream::SetSize(std::size_t size) {
+  const std::size_t before = m_data.size();
+  m_data.resize(size);
+  if (size > before) {
+    std::memset(m_data.data() + before, 0, size - before);
+  }
+}
+
 void CStream::WriteBytes(const void* bytes, std::size_t count) {
   const std::size_t end = m_position + count;
   if (end > m_data.size()) {
+    if (m_position > m_data.size()) {
+      SetSize(m_position);
+    }
     m_data.resize(end);
   }
   if (count > 0) {
@@ -157,7 +168,7 @@ bool CStream::LoadFromFile(const QString& fileName) {
   if (size < 0 || static_cast<std::uint64_t>(size) > kMaxStreamSize) {
     return false;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  ByteBuffer bytes(static_cast<std::size_t>(size));
   if (file.read(reinterpret_cast<char*>(bytes.data()), size) != size) {
     return false;
   }
@@ -258,6 +269,8 @@ void CStream::WriteStreamC(const CStream& str) {
   const std::size_t countAt = m_position;
   WriteInteger(0);
   const std::size_t dataAt = m_position;
+  // Reserving the worst case up front spares the copies of growing; untouched pages cost nothing.
+  m_data.reserve(dataAt + deflateBound(&zs, static_cast<uLong>(str.Size())) + kChunk);
   std::size_t produced = 0;
   std::size_t consumed = 0;
   int status = Z_OK;
@@ -303,7 +316,7 @@ CStream CStream::ReadStreamC() {
   if (inflateInit(&zs) != Z_OK) {
     throw std::bad_alloc();
   }
-  std::vector<std::uint8_t> output;
+  ByteBuffer output;
   output.reserve(std::min(inputSize * 4, limit));
   std::size_t produced = 0;
   std::size_t consumed = 0;
@@ -346,7 +359,8 @@ void CStream::WriteBitmap(const QImage& bbb) {
   if (bbb.isNull()) {
     return;
   }
-  WriteStreamC(CStream(EncodeBmp24(bbb)));
+  const std::vector<std::uint8_t> bmp = EncodeBmp24(bbb);
+  WriteStreamC(CStream(bmp.data(), bmp.size()));
 }
 
 QImage CStream::ReadBitmap() {
@@ -481,7 +495,7 @@ QString CStream::ConvertToString() const {
 }
 
 void CStream::ConvertFromString(const QString& str) {
-  std::vector<std::uint8_t> bytes;
+  ByteBuffer bytes;
   bytes.reserve(static_cast<std::size_t>(str.size() / 2));
   for (qsizetype i = 0; i + 1 < str.size(); i += 2) {
     const int high = HexDigit(str[i]);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,29 @@ class StreamError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An allocator that leaves new bytes uninitialised: inflating and loading files write every
+// byte they grow the buffer by, and zero-filling first would cost a pass over all of it.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+using ByteBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 // A growable in-memory byte buffer with a current position: the serialisation of every
 // persisted structure. Reads and writes advance the position; writing past the end grows the
 // buffer. Sub-streams handed out by the read operations are new streams owned by the caller.
@@ -29,7 +53,7 @@ class StreamError : public std::runtime_error {
 class CStream {
  public:
   CStream() = default;
-  explicit CStream(std::vector<std::uint8_t> bytes) : m_data(std::move(bytes)) {}
+  explicit CStream(ByteBuffer bytes) : m_data(std::move(bytes)) {}
   CStream(const void* bytes, std::size_t size);
 
   std::size_t Size() const { return m_data.size(); }
@@ -38,12 +62,12 @@ class CStream {
   void SetPosition(std::size_t position) { m_position = position; }
   std::size_t Remaining() const { return m_position < Size() ? Size() - m_position : 0; }
   // Cuts or zero-extends the buffer; the position is kept.
-  void SetSize(std::size_t size) { m_data.resize(size); }
+  void SetSize(std::size_t size);
   void Clear();
 
   const std::uint8_t* Data() const { return m_data.data(); }
   std::uint8_t* Data() { return m_data.data(); }
-  const std::vector<std::uint8_t>& Bytes() const { return m_data; }
+  const ByteBuffer& Bytes() const { return m_data; }
 
   void WriteBytes(const void* bytes, std::size_t count);
   void ReadBytes(void* bytes, std::size_t count);
@@ -118,7 +142,7 @@ class CStream {
   // Reads a count for a block that follows; negative counts are errors.
   std::size_t ReadCount(const char* what);
 
-  std::vector<std::uint8_t> m_data;
+  ByteBuffer m_data;
   std::size_t m_position = 0;
 };
 

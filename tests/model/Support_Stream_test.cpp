@@ -441,7 +441,7 @@ TEST(StreamSums, CheckSumHexAndCrc) {
 }
 
 TEST(StreamHex, ConvertsBothWays) {
-  EXPECT_EQ(FromHex("00ff7A").Bytes(), (std::vector<std::uint8_t>{0x00, 0xFF, 0x7A}));
+  EXPECT_EQ(FromHex("00ff7A").Bytes(), (ByteBuffer{0x00, 0xFF, 0x7A}));
   EXPECT_EQ(Hex(FromHex("00ff7A")), QStringLiteral("00FF7A"));
   EXPECT_EQ(Hex(FromHex("ABC")), QStringLiteral("AB")) << "a trailing odd digit is ignored";
   EXPECT_EQ(FromHex("").Size(), 0u);
