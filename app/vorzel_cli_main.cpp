@@ -1,7 +1,13 @@
 #include "BuildConfig.h"
+#include "model/Project.h"
+#include "model/Project_File.h"
+#include "model/Project_Info.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -10,21 +16,68 @@ void PrintUsage(std::FILE* to) {
       "usage: vorzel-cli COMMAND [ARGUMENTS]\n"
       "\n"
       "commands:\n"
-      "  --version   print the version\n"
-      "  --help      print this text\n",
+      "  new OUT          write a new empty project to OUT\n"
+      "  info FILE        load a project and print a summary of it as JSON\n"
+      "  resave IN OUT    load IN and save it as OUT in the current version, without backups\n"
+      "  --version        print the version\n"
+      "  --help           print this text\n"
+      "\n"
+      "Messages the program would show are printed on standard error, one a line.\n",
       to);
+}
+
+// Headless: no package is installed here, and the tree is read as advanced mode shows it.
+model::ProjectFileContext Context() {
+  return {};
+}
+
+int New(const QString& out) {
+  model::CProject& project = model::Project();
+  project.Reset(true);
+  return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
+}
+
+int Info(const QString& file) {
+  model::CProject& project = model::Project();
+  if (!model::LoadProject(file, project, Context())) {
+    return 1;
+  }
+  std::fputs(QJsonDocument(model::ProjectInfo(project)).toJson(QJsonDocument::Compact).constData(),
+             stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}
+
+int Resave(const QString& in, const QString& out) {
+  model::CProject& project = model::Project();
+  if (!model::LoadProject(in, project, Context())) {
+    return 1;
+  }
+  return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  const QString command = args.value(0);
+  if (command == QStringLiteral("--version") && args.size() == 1) {
     std::printf("vorzel-cli %s\n", VORZEL_VERSION_TEXT);
     return 0;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (command == QStringLiteral("--help") && args.size() == 1) {
     PrintUsage(stdout);
     return 0;
+  }
+  if (command == QStringLiteral("new") && args.size() == 2) {
+    return New(args[1]);
+  }
+  if (command == QStringLiteral("info") && args.size() == 2) {
+    return Info(args[1]);
+  }
+  if (command == QStringLiteral("resave") && args.size() == 3) {
+    return Resave(args[1], args[2]);
   }
   PrintUsage(stderr);
   return 2;

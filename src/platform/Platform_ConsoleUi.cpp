@@ -12,18 +12,9 @@ void Print(const char* prefix, const QString& text) {
 
 }  // namespace
 
-void ConsoleUi::Message(const QString& text, MessageKind kind) {
-  switch (kind) {
-    case MessageKind::Information:
-      Print("", text);
-      break;
-    case MessageKind::Warning:
-      Print("warning: ", text);
-      break;
-    case MessageKind::Error:
-      Print("error: ", text);
-      break;
-  }
+// Messages are printed as the program shows them, so scripts can match the exact texts.
+void ConsoleUi::Message(const QString& text, MessageKind) {
+  Print("", text);
 }
 
 bool ConsoleUi::AskYesNo(const QString& question) {

@@ -1,0 +1,22 @@
+#include "model/Project.h"
+#include "model/Project_File.h"
+#include "model/Support_Stream.h"
+#include "platform/Platform_RecordingUi.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Feeds arbitrary bytes to the project reader. A crash, a sanitizer report, a hang or an
+// exception other than the stream's own read error is a finding.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static model::CProject project;
+  platform::RecordingUi ui;
+  platform::ScopedUi installed(ui);
+  project.Reset(true);
+  model::CStream stream(data, size);
+  try {
+    model::ReadProject(stream, project, {});
+  } catch (const model::StreamError&) {
+  }
+  return 0;
+}

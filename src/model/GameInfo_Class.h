@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Support_Color.h"
+#include "platform/Support_DateTime.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+namespace model {
+
+class CStream;
+
+// The game information: a rich-text page shown by the game, with the options of the window that
+// shows it. Keeps the section's changed flag and last-changed time.
+class CGameInformation {
+ public:
+  // The system colour of tooltip backgrounds, by reference, as a new project has it.
+  static constexpr platform::TColor kTooltipColor = platform::TColor::FromInt32(-16777192);
+
+  CGameInformation() { Clear(); }
+
+  // The page as the rich-text control stores it: RTF bytes, kept as they are.
+  QByteArray rtf;
+  platform::TColor backgroundColor;
+  // Shown inside the game window rather than in a window of its own; the options below apply
+  // only to the separate window.
+  bool inGameWindow;
+  QString caption;
+  std::int32_t left;
+  std::int32_t top;
+  std::int32_t width;
+  std::int32_t height;
+  bool showBorder;
+  bool sizeable;
+  bool stayOnTop;
+  bool pauseGame;
+
+  // Back to a new project's page and options; the changed flag and time are left alone.
+  void Clear();
+  // Time = now and the changed flag set.
+  void MarkChanged();
+
+  bool Changed() const { return m_changed; }
+  void SetChanged(bool changed) { m_changed = changed; }
+  platform::TDateTime Time() const { return m_time; }
+  void SetTime(platform::TDateTime time) { m_time = time; }
+
+  // The section: version 800 holds the body in one compressed sub-stream, 430 and 600 inline
+  // with fewer fields (what they lack keeps a new project's value, the time becomes now). Fails
+  // on any other version, leaving everything as it was; on success the changed flag is cleared.
+  bool ReadSection(CStream& str);
+  // Always version 800; the time is left out in executable form.
+  void WriteSection(CStream& str, bool exemode) const;
+
+ private:
+  void ReadBody(CStream& str, std::int32_t version);
+  void WriteBody(CStream& str, bool exemode) const;
+
+  bool m_changed = false;
+  platform::TDateTime m_time = 0;
+};
+
+}  // namespace model

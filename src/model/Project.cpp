@@ -1,0 +1,123 @@
+#include "model/Project.h"
+
+#include "model/Project_File.h"
+#include "model/Script_Class.h"
+#include "platform/Support_Random.h"
+
+#include <QUuid>
+
+namespace model {
+
+namespace {
+
+template <typename T>
+CResourceList::Factory FactoryOf() {
+  return [] { return std::make_unique<T>(); };
+}
+
+}  // namespace
+
+// The kinds whose record classes are not part of the program yet get no factory: their lists
+// hold empty slots only, and a file with such a record fails to load instead of losing it.
+CProject::CProject(bool advancedMode)
+    : sounds(kKindSounds, {}),
+      sprites(kKindSprites, {}),
+      backgrounds(kKindBackgrounds, {}),
+      paths(kKindPaths, {}),
+      scripts(kKindScripts, FactoryOf<CScript>()),
+      fonts(kKindFonts, {}),
+      timelines(kKindTimeLines, {}),
+      objects(kKindObjects, {}),
+      rooms(kKindRooms, {}),
+      tree([this](int kind) { return List(kind); }) {
+  Reset(advancedMode);
+}
+
+std::array<CResourceList*, 9> CProject::Lists() {
+  return {&sounds, &sprites, &backgrounds, &paths, &scripts, &fonts, &timelines, &objects, &rooms};
+}
+
+std::array<const CResourceList*, 9> CProject::Lists() const {
+  return {&sounds, &sprites, &backgrounds, &paths, &scripts, &fonts, &timelines, &objects, &rooms};
+}
+
+CResourceList* CProject::List(int kind) {
+  for (CResourceList* list : Lists()) {
+    if (list->Kind() == kind) {
+      return list;
+    }
+  }
+  return nullptr;
+}
+
+void CProject::NewGuid() {
+  const QUuid uuid = QUuid::createUuid();
+  // The layout of a GUID in memory: three little-endian fields, then eight bytes.
+  for (int i = 0; i < 4; ++i) {
+    guid[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(uuid.data1 >> (8 * i));
+  }
+  for (int i = 0; i < 2; ++i) {
+    guid[static_cast<std::size_t>(4 + i)] = static_cast<std::uint8_t>(uuid.data2 >> (8 * i));
+    guid[static_cast<std::size_t>(6 + i)] = static_cast<std::uint8_t>(uuid.data3 >> (8 * i));
+  }
+  for (int i = 0; i < 8; ++i) {
+    guid[static_cast<std::size_t>(8 + i)] = uuid.data4[i];
+  }
+}
+
+void CProject::NewIdentity() {
+  gameId = platform::RandomInt(100000000, 999999999);
+  NewGuid();
+}
+
+void CProject::Reset(bool advancedMode) {
+  fileVersion = kProjectVersion;
+  NewIdentity();
+  const platform::TDateTime now = platform::Now();
+  triggers.Clear();
+  triggers.SetTime(now);
+  constants.Clear();
+  constants.SetTime(now);
+  for (CResourceList* list : Lists()) {
+    list->Clear();
+  }
+  lastInstanceId = 100000;
+  lastTileId = 10000000;
+  includedFiles.Clear();
+  extensions.names.clear();
+  gameInfo.Clear();
+  gameInfo.SetTime(now);
+  settings.Clear();
+  tree.ResetTree(advancedMode);
+  ClearChanged();
+}
+
+bool CProject::Changed() const {
+  bool changed = settings.Changed() || triggers.Changed() || constants.Changed() ||
+                 includedFiles.Changed() || extensions.changed || gameInfo.Changed() ||
+                 tree.Changed();
+  for (const CResourceList* list : Lists()) {
+    changed = changed || list->Changed();
+  }
+  return changed;
+}
+
+void CProject::ClearChanged() {
+  settings.SetChanged(false);
+  triggers.SetChanged(false);
+  constants.SetChanged(false);
+  for (CResourceList* list : Lists()) {
+    list->SetChanged(false);
+  }
+  includedFiles.SetChanged(false);
+  extensions.changed = false;
+  gameInfo.SetChanged(false);
+  tree.SetChanged(false);
+}
+
+CProject& Project() {
+  static CProject project;
+  return project;
+}
+
+}  // namespace model

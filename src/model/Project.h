@@ -1,0 +1,80 @@
+#pragma once
+
+#include "model/Constant_Class.h"
+#include "model/DataNew_Class.h"
+#include "model/GameInfo_Class.h"
+#include "model/Resource_List.h"
+#include "model/Resource_Tree.h"
+#include "model/Settings_Class.h"
+#include "model/Trigger_Class.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+namespace model {
+
+// The extension packages a project uses, by name.
+struct CUsedExtensions {
+  QStringList names;
+  bool changed = false;
+};
+
+// One project: every section of the project file with its changed flag. The program keeps one
+// for its whole run (Project()); it is reset, never replaced, so references to its sections stay
+// valid. Tests make their own.
+class CProject {
+ public:
+  // Resets to the empty new project (advanced mode decides where the tree's entries go).
+  explicit CProject(bool advancedMode = true);
+  CProject(const CProject&) = delete;
+  CProject& operator=(const CProject&) = delete;
+
+  // The version of the file the project was read from; the current version for a new project.
+  std::int32_t fileVersion = 0;
+  std::int32_t gameId = 0;
+  std::array<std::uint8_t, 16> guid{};
+
+  CGameSettings settings;
+  CTriggerList triggers;
+  CConstants constants;
+  CResourceList sounds;
+  CResourceList sprites;
+  CResourceList backgrounds;
+  CResourceList paths;
+  CResourceList scripts;
+  CResourceList fonts;
+  CResourceList timelines;
+  CResourceList objects;
+  CResourceList rooms;
+  // The last room-instance and tile identifiers given out.
+  std::int32_t lastInstanceId = 100000;
+  std::int32_t lastTileId = 10000000;
+  CIncludedFiles includedFiles;
+  CUsedExtensions extensions;
+  CGameInformation gameInfo;
+  CResourceTree tree;
+
+  // The list of a resource kind; nullptr for the single entries and unknown kinds.
+  CResourceList* List(int kind);
+
+  // The empty new project: a new game identifier and GUID, every section cleared, the default
+  // tree; no changed flag set.
+  void Reset(bool advancedMode);
+  // True while any section has unsaved changes.
+  bool Changed() const;
+  void ClearChanged();
+  // A new game identifier with a new GUID, as when the user types another identifier.
+  void NewIdentity();
+  void NewGuid();
+
+ private:
+  std::array<CResourceList*, 9> Lists();
+  std::array<const CResourceList*, 9> Lists() const;
+};
+
+// The project of this run of the program.
+CProject& Project();
+
+}  // namespace model

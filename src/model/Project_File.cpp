@@ -1,0 +1,417 @@
+#include "model/Project_File.h"
+
+#include "model/Project.h"
+#include "model/Support_Stream.h"
+#include "platform/Platform_Ui.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+namespace model {
+
+namespace {
+
+using platform::Ui;
+
+constexpr std::int32_t kOldestVersion = 500;
+constexpr std::int32_t kDataFilesVersion = 440;
+constexpr std::int32_t kExtensionsVersion = 700;
+constexpr std::int32_t kLibraryCodeVersion = 500;
+
+void ShowError(const QString& text) {
+  Ui::Current().Message(text, Ui::MessageKind::Error);
+}
+
+// Data files were dropped from projects long ago; their section is read only to get past it.
+bool SkipLegacyDataFiles(CStream& str) {
+  if (str.ReadInteger() != kDataFilesVersion) {
+    return false;
+  }
+  const std::int32_t count = str.ReadInteger();
+  if (count < 0 || static_cast<std::size_t>(count) > str.Remaining() / 4) {
+    return false;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!str.ReadBoolean()) {
+      continue;
+    }
+    str.ReadString();
+    if (str.ReadInteger() != kDataFilesVersion) {
+      return false;
+    }
+    str.ReadString();
+    if (str.ReadBoolean()) {
+      const std::int32_t size = str.ReadInteger();
+      if (size <= 0) {
+        return false;
+      }
+      str.Skip(static_cast<std::size_t>(size));
+    }
+    str.ReadInteger();
+    str.ReadBoolean();
+    str.ReadBoolean();
+    str.ReadBoolean();
+  }
+  return true;
+}
+
+bool ReadExtensions(CStream& str, CUsedExtensions& extensions, const ProjectFileContext& context) {
+  if (str.ReadInteger() != kExtensionsVersion) {
+    return false;
+  }
+  const std::int32_t count = str.ReadInteger();
+  if (count < 0 || static_cast<std::size_t>(count) > str.Remaining() / 4) {
+    return false;
+  }
+  extensions.names.clear();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const QString name = str.ReadString();
+    if (context.isPackageInstalled && context.isPackageInstalled(name)) {
+      extensions.names << name;
+    } else {
+      ShowError(QStringLiteral("Cannot find extension package: ") + name);
+    }
+  }
+  extensions.changed = false;
+  return true;
+}
+
+void WriteExtensions(CStream& str, const CUsedExtensions& extensions) {
+  str.WriteInteger(kExtensionsVersion);
+  str.WriteInteger(static_cast<std::int32_t>(extensions.names.size()));
+  for (const QString& name : extensions.names) {
+    str.WriteString(name);
+  }
+}
+
+// The runner's copy of the libraries' initialisation code; nothing in it is ours to keep.
+bool SkipLibraryCode(CStream& str) {
+  if (str.ReadInteger() != kLibraryCodeVersion) {
+    return false;
+  }
+  const std::int32_t count = str.ReadInteger();
+  if (count < 0 || static_cast<std::size_t>(count) > str.Remaining() / 4) {
+    return false;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    str.ReadString();
+  }
+  return true;
+}
+
+// Versions 701 to 799 scrambled everything after a header of filler values and the key. The
+// byte right after the last filler was left as it was, so deciphering starts one byte later.
+void Unscramble(CStream& str) {
+  const std::int32_t before = str.ReadInteger();
+  const std::int32_t after = str.ReadInteger();
+  str.Skip(4 * static_cast<std::size_t>(std::max(before, 0)));
+  const std::int32_t key = str.ReadInteger();
+  str.Skip(4 * static_cast<std::size_t>(std::max(after, 0)));
+  const std::size_t end = str.Position();
+  if (end + 1 > str.Size() || end + 1 > static_cast<std::size_t>(INT32_MAX)) {
+    throw StreamError("Scrambled project ends before its data");
+  }
+  str.Decrypt2(key, static_cast<std::int32_t>(end + 1), 0);
+}
+
+QString BackupBase(const QString& fileName) {
+  const QFileInfo info(fileName);
+  const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+  return info.path() + QLatin1Char('/') + base;
+}
+
+QString BackupName(const QString& base, int number) {
+  return base + QStringLiteral(".gb") + QString::number(number);
+}
+
+}  // namespace
+
+bool SaveFileSystem::Write(const QString& path, const CStream& stream) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    return false;
+  }
+  const auto size = static_cast<qint64>(stream.Size());
+  return file.write(reinterpret_cast<const char*>(stream.Data()), size) == size && file.flush() &&
+         ::fsync(file.handle()) == 0;
+}
+
+bool SaveFileSystem::Rename(const QString& from, const QString& to) {
+  std::error_code error;
+  // Replaces `to` in one step where it exists, unlike QFile::rename.
+  std::filesystem::rename(from.toStdString(), to.toStdString(), error);
+  return !error;
+}
+
+bool SaveFileSystem::Remove(const QString& path) {
+  return QFile::remove(path);
+}
+
+bool SaveFileSystem::Exists(const QString& path) {
+  return QFileInfo(path).isFile();
+}
+
+QStringList SaveFileSystem::Names(const QString& folder, const QString& prefix) {
+  QStringList names;
+  const QStringList all =
+      QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+  for (const QString& name : all) {
+    if (name.startsWith(prefix)) {
+      names << name;
+    }
+  }
+  return names;
+}
+
+bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& context) {
+  Ui& ui = Ui::Current();
+  if (str.ReadInteger() != kProjectMagic) {
+    ShowError(QStringLiteral("Error Loading: This is not a vorzel file."));
+    return false;
+  }
+  const std::int32_t version = str.ReadInteger();
+  if (version < kOldestVersion) {
+    ShowError(QStringLiteral("Error Loading: Cannot load game file created before version 5.0."));
+    return false;
+  }
+  if (version > kProjectVersion) {
+    ShowError(QStringLiteral(
+        "Error Loading: File was created with a newer version of vorzel. Please get the new "
+        "version from the web site."));
+    return false;
+  }
+  project.fileVersion = version;
+  ui.ProgressStep(5);
+  if (version >= 701 && version <= 799) {
+    Unscramble(str);
+  }
+  if (version < 600) {
+    str.ReadInteger();
+  }
+  project.gameId = str.ReadInteger();
+  str.ReadBytes(project.guid.data(), project.guid.size());
+
+  if (!project.settings.ReadSection(str, project.constants, project.includedFiles)) {
+    return false;
+  }
+  ui.ProgressStep(10);
+  if (version >= 800 &&
+      (!project.triggers.ReadSection(str) || !project.constants.ReadSection(str))) {
+    return false;
+  }
+  ui.ProgressStep(15);
+  const std::pair<CResourceList*, int> early[] = {{&project.sounds, 30},
+                                                  {&project.sprites, 55},
+                                                  {&project.backgrounds, 65},
+                                                  {&project.paths, 70},
+                                                  {&project.scripts, 75}};
+  for (const auto& [list, percent] : early) {
+    if (!list->ReadSection(str)) {
+      return false;
+    }
+    ui.ProgressStep(percent);
+  }
+  if (!(version < 540 ? SkipLegacyDataFiles(str) : project.fonts.ReadSection(str))) {
+    return false;
+  }
+  ui.ProgressStep(80);
+  if (!project.timelines.ReadSection(str)) {
+    return false;
+  }
+  ui.ProgressStep(85);
+  if (!project.objects.ReadSection(str)) {
+    return false;
+  }
+  ui.ProgressStep(90);
+  if (!project.rooms.ReadSection(str)) {
+    return false;
+  }
+  project.lastInstanceId = str.ReadInteger();
+  project.lastTileId = str.ReadInteger();
+  ui.ProgressStep(95);
+  if (version >= 620 && (!project.includedFiles.ReadSection(str) ||
+                         !ReadExtensions(str, project.extensions, context))) {
+    return false;
+  }
+  if (!project.gameInfo.ReadSection(str)) {
+    return false;
+  }
+  ui.ProgressStep(100);
+  return SkipLibraryCode(str) && project.tree.ReadSection(str);
+}
+
+bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& context) {
+  Ui& ui = Ui::Current();
+  str.WriteInteger(kProjectMagic);
+  str.WriteInteger(kProjectVersion);
+  ui.ProgressStep(5);
+  str.WriteInteger(project.gameId);
+  str.WriteBytes(project.guid.data(), project.guid.size());
+  if (!project.settings.WriteSection(str, false)) {
+    return false;
+  }
+  ui.ProgressStep(10);
+  project.triggers.WriteSection(str, false);
+  project.constants.WriteSection(str, false);
+  ui.ProgressStep(15);
+  const std::pair<CResourceList*, int> lists[] = {
+      {&project.sounds, 30},    {&project.sprites, 55}, {&project.backgrounds, 65},
+      {&project.paths, 70},     {&project.scripts, 75}, {&project.fonts, 80},
+      {&project.timelines, 85}, {&project.objects, 90}, {&project.rooms, 95}};
+  for (const auto& [list, percent] : lists) {
+    if (!list->WriteSection(str, false)) {
+      return false;
+    }
+    if (list == &project.rooms) {
+      str.WriteInteger(project.lastInstanceId);
+      str.WriteInteger(project.lastTileId);
+    }
+    ui.ProgressStep(percent);
+  }
+  if (!project.includedFiles.WriteSection(str, false)) {
+    return false;
+  }
+  WriteExtensions(str, project.extensions);
+  project.gameInfo.WriteSection(str, false);
+  ui.ProgressStep(100);
+  str.WriteInteger(kLibraryCodeVersion);
+  str.WriteInteger(static_cast<std::int32_t>(context.libraryInitCodes.size()));
+  for (const QString& code : context.libraryInitCodes) {
+    str.WriteString(code);
+  }
+  project.tree.WriteSection(str, false);
+  return true;
+}
+
+bool LoadProject(const QString& fileName, CProject& project, const ProjectFileContext& context) {
+  Ui& ui = Ui::Current();
+  if (!QFileInfo(fileName).isFile()) {
+    ShowError(QStringLiteral("Error Loading: File \"") + fileName +
+              QStringLiteral("\" does not exist."));
+    return false;
+  }
+  ui.ProgressBegin(QStringLiteral("Loading Game Data ..."));
+  CStream stream;
+  if (!stream.LoadFromFile(fileName)) {
+    ui.ProgressEnd();
+    ShowError(QStringLiteral("Error Loading: Failed to load the file."));
+    return false;
+  }
+  project.Reset(context.advancedMode);
+  bool loaded = false;
+  try {
+    loaded = ReadProject(stream, project, context);
+  } catch (const std::exception&) {
+    loaded = false;
+  }
+  ui.ProgressEnd();
+  if (!loaded) {
+    ShowError(QStringLiteral("Error Loading: File seems to be corrupted."));
+    project.Reset(context.advancedMode);
+    return false;
+  }
+  project.ClearChanged();
+  return true;
+}
+
+bool SaveProject(const QString& fileName, CProject& project, const ProjectFileContext& context,
+                 const BackupPolicy& backups, SaveFileSystem& files) {
+  Ui& ui = Ui::Current();
+  ui.ProgressBegin(QStringLiteral("Saving Game Data ..."));
+  CStream stream;
+  bool written = false;
+  try {
+    written = WriteProject(stream, project, context);
+  } catch (const std::exception&) {
+    written = false;
+  }
+  if (!written) {
+    ui.ProgressEnd();
+    ShowError(QStringLiteral("Error Saving: Internal error. The game has not been saved!"));
+    return false;
+  }
+
+  const QFileInfo target(fileName);
+  const QString folder = target.path() + QLatin1Char('/');
+  const QString temporary =
+      folder + QLatin1Char('.') + target.fileName() + QStringLiteral(".saving");
+  std::vector<std::pair<QString, QString>> renamed;
+  QString parked;
+  const auto fail = [&] {
+    for (auto it = renamed.rbegin(); it != renamed.rend(); ++it) {
+      files.Rename(it->second, it->first);
+    }
+    files.Remove(temporary);
+    ShowError(QStringLiteral(
+        "Error Saving: Cannot create the file. The game has not been saved!Try saving your work "
+        "under a different name."));
+    ui.ProgressEnd();
+    return false;
+  };
+  const auto rename = [&](const QString& from, const QString& to) {
+    if (!files.Rename(from, to)) {
+      return false;
+    }
+    renamed.emplace_back(from, to);
+    return true;
+  };
+
+  if (!files.Write(temporary, stream)) {
+    return fail();
+  }
+  if (backups.keepBackups && files.Exists(fileName)) {
+    // Only the backups that exist move: each one up a number, the oldest aside until the new
+    // file is in place, so that nothing is lost should a later step fail.
+    const int most = std::max(backups.maxBackups, 1);
+    const QString base = BackupBase(fileName);
+    const QString prefix = QFileInfo(base).fileName() + QStringLiteral(".gb");
+    std::vector<int> numbers;
+    for (const QString& name : files.Names(folder, prefix)) {
+      bool number = false;
+      const int n = name.mid(prefix.size()).toInt(&number);
+      if (number && n >= 1 && n <= most && name == prefix + QString::number(n)) {
+        numbers.push_back(n);
+      }
+    }
+    std::sort(numbers.rbegin(), numbers.rend());
+    for (const int n : numbers) {
+      const QString to = n == most ? folder + QLatin1Char('.') +
+                                         QFileInfo(BackupName(base, n)).fileName() +
+                                         QStringLiteral(".old")
+                                   : BackupName(base, n + 1);
+      if (!rename(BackupName(base, n), to)) {
+        return fail();
+      }
+      if (n == most) {
+        parked = to;
+      }
+    }
+    if (!rename(fileName, BackupName(base, 1))) {
+      return fail();
+    }
+  }
+  if (!files.Rename(temporary, fileName)) {
+    return fail();
+  }
+  if (!parked.isEmpty()) {
+    files.Remove(parked);
+  }
+  ui.ProgressEnd();
+  project.ClearChanged();
+  return true;
+}
+
+bool SaveProject(const QString& fileName, CProject& project, const ProjectFileContext& context,
+                 const BackupPolicy& backups) {
+  SaveFileSystem files;
+  return SaveProject(fileName, project, context, backups, files);
+}
+
+}  // namespace model

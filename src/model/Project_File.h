@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace model {
+
+class CProject;
+class CStream;
+
+constexpr std::int32_t kProjectMagic = 1234321;
+constexpr std::int32_t kProjectVersion = 810;
+
+// What reading and writing a project needs from outside the model.
+struct ProjectFileContext {
+  // Where the tree's advanced-mode entries go.
+  bool advancedMode = true;
+  // Whether an extension package of this name is installed; a used package that is not is
+  // reported and dropped.
+  std::function<bool(const QString&)> isPackageInstalled;
+  // The initialisation code of each loaded action library, in load order, for the runner.
+  QStringList libraryInitCodes;
+};
+
+struct BackupPolicy {
+  bool keepBackups = false;
+  int maxBackups = 1;
+};
+
+// The file operations of saving, so that tests can make any one of them fail (tests run as root,
+// where permissions cannot). The default is the real file system.
+class SaveFileSystem {
+ public:
+  virtual ~SaveFileSystem() = default;
+  virtual bool Write(const QString& path, const CStream& stream);
+  virtual bool Rename(const QString& from, const QString& to);
+  virtual bool Remove(const QString& path);
+  virtual bool Exists(const QString& path);
+  // The names in `folder` that start with `prefix`.
+  virtual QStringList Names(const QString& folder, const QString& prefix);
+};
+
+// Reads a whole project from `str` into `project`, which the caller has reset. Shows the magic
+// and version messages; false on any failure (sections read so far stay). StreamError passes.
+bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& context);
+// Writes the whole project in project form; false when a record cannot be written.
+bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& context);
+
+// The load driver: on success the project holds the file with no changed flag set; on failure
+// the messages have been shown and the project is the empty new one (unless the file could not
+// be read at all, when the project is untouched).
+bool LoadProject(const QString& fileName, CProject& project, const ProjectFileContext& context);
+// The save driver: the file is written completely beside the old one and moved into place only
+// when complete, backups rotating just before; a failure at any step leaves the file and its
+// backups as they were, shows the message and keeps the changed flags.
+bool SaveProject(const QString& fileName, CProject& project, const ProjectFileContext& context,
+                 const BackupPolicy& backups, SaveFileSystem& files);
+bool SaveProject(const QString& fileName, CProject& project, const ProjectFileContext& context,
+                 const BackupPolicy& backups);
+
+}  // namespace model

@@ -1,0 +1,96 @@
+#include "model/Project.h"
+#include "model/Project_File.h"
+#include "model/Script_Class.h"
+#include "platform/Platform_RecordingUi.h"
+#include "support/TestFiles.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+CliRun Cli(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral(VORZEL_CLI), arguments);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+TEST(Cli, NewInfoAndResave) {
+  const QString folder = testing_support::FreshFolder();
+  const QString created = folder + QStringLiteral("new.vz81");
+  const CliRun made = Cli({QStringLiteral("new"), created});
+  ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+  // A project with something in it, written through the library.
+  model::CProject project;
+  {
+    platform::RecordingUi quiet;
+    platform::ScopedUi installed(quiet);
+    ASSERT_TRUE(model::LoadProject(created, project, {}));
+    project.tree.AddAtNode(project.tree.TopLevel(model::kKindScripts), model::CResource::kLeaf,
+                           model::kKindScripts);
+    project.tree.AddAtNode(project.tree.TopLevel(model::kKindScripts), model::CResource::kLeaf,
+                           model::kKindScripts);
+    project.scripts.Delete(0);
+    project.scripts.SetName(1, QStringLiteral("scr_move"));
+    project.constants.Append(QStringLiteral("SPEED"), QStringLiteral("4"));
+    ASSERT_TRUE(model::SaveProject(created, project, {}, {}));
+  }
+
+  const CliRun info = Cli({QStringLiteral("info"), created});
+  ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+  const QJsonObject json = QJsonDocument::fromJson(info.out).object();
+  EXPECT_EQ(json[QStringLiteral("version")].toInt(), 810);
+  EXPECT_EQ(json[QStringLiteral("gameid")].toInt(), project.gameId);
+  EXPECT_EQ(json[QStringLiteral("guid")].toString().size(), 32);
+  const QJsonArray scripts = json[QStringLiteral("scripts")].toArray();
+  ASSERT_EQ(scripts.size(), 2);
+  EXPECT_TRUE(scripts[0].isNull());
+  EXPECT_EQ(scripts[1].toString(), QStringLiteral("scr_move"));
+  EXPECT_EQ(json[QStringLiteral("constants")].toArray(), QJsonArray{QStringLiteral("SPEED")});
+  for (const char* key :
+       {"sprites", "sounds", "backgrounds", "paths", "fonts", "timelines", "objects", "rooms",
+        "triggers", "includedfiles", "extensions", "roomorder"}) {
+    EXPECT_TRUE(json[QLatin1String(key)].isArray()) << key;
+  }
+
+  const QString copy = folder + QStringLiteral("copy.vz81");
+  const CliRun resaved = Cli({QStringLiteral("resave"), created, copy});
+  ASSERT_EQ(resaved.exitCode, 0) << resaved.err.toStdString();
+  const CliRun again = Cli({QStringLiteral("info"), copy});
+  EXPECT_EQ(QJsonDocument::fromJson(again.out).object(), json);
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("copy.gb1")));
+}
+
+TEST(Cli, FailedLoadsPrintTheMessagesAndExitNonZero) {
+  const QString folder = testing_support::FreshFolder();
+  const QString bad = folder + QStringLiteral("bad.vz81");
+  testing_support::WriteWholeFile(bad, QByteArray("not a project at all"));
+  const CliRun info = Cli({QStringLiteral("info"), bad});
+  EXPECT_NE(info.exitCode, 0);
+  EXPECT_TRUE(info.out.isEmpty());
+  EXPECT_EQ(info.err,
+            "Error Loading: This is not a vorzel file.\n"
+            "Error Loading: File seems to be corrupted.\n");
+
+  const CliRun resave = Cli({QStringLiteral("resave"), folder + QStringLiteral("none.vz81"),
+                             folder + QStringLiteral("out.vz81")});
+  EXPECT_NE(resave.exitCode, 0);
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("out.vz81")));
+
+  EXPECT_EQ(Cli({QStringLiteral("bogus")}).exitCode, 2);
+}
+
+}  // namespace
