@@ -5,6 +5,7 @@
 #include "platform/Platform_Ui.h"
 
 #include <QCollator>
+#include <QMimeData>
 
 #include <algorithm>
 #include <array>
@@ -19,6 +20,9 @@ constexpr std::array<int, 12> kDefaultOrder = {
     kKindTimeLines, kKindObjects, kKindRooms,       kKindGameInfo, kKindSettings, kKindExtensions};
 
 constexpr std::int32_t kSectionVersion = 700;
+// A dragged node travels as its address, which is only meaningful inside this process; the
+// tree checks that the address is one of its own nodes before using it.
+const QString kNodeMimeType = QStringLiteral("application/x-vorzel-tree-node");
 // Deeper nesting than this is no tree a person made; refusing it keeps hostile files from
 // exhausting the stack.
 constexpr int kMaxDepth = 256;
@@ -575,6 +579,68 @@ Qt::ItemFlags CResourceTree::flags(const QModelIndex& index) const {
     flags |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
   }
   return flags;
+}
+
+Qt::DropActions CResourceTree::supportedDropActions() const {
+  return Qt::MoveAction;
+}
+
+QStringList CResourceTree::mimeTypes() const {
+  return {kNodeMimeType};
+}
+
+QMimeData* CResourceTree::mimeData(const QModelIndexList& indexes) const {
+  const CTreeNode* node = indexes.size() == 1 ? NodeFromIndex(indexes.first()) : nullptr;
+  if (node == nullptr || node->IsTopLevel()) {
+    return nullptr;
+  }
+  auto* data = new QMimeData;
+  data->setData(kNodeMimeType, QByteArray::number(reinterpret_cast<quintptr>(node)));
+  return data;
+}
+
+CResourceTree::Drop CResourceTree::DropFor(const QMimeData* data, int row,
+                                           const QModelIndex& parent) const {
+  Drop drop;
+  if (data == nullptr || !data->hasFormat(kNodeMimeType)) {
+    return drop;
+  }
+  const quintptr address = data->data(kNodeMimeType).toULongLong();
+  DepthFirst(m_visible, [&drop, address](const CTreeNode& node) {
+    if (reinterpret_cast<quintptr>(&node) == address) {
+      drop.node = const_cast<CTreeNode*>(&node);
+    }
+  });
+  CTreeNode* onto = NodeFromIndex(parent);
+  if (row < 0 || onto == nullptr) {
+    drop.target = onto;
+  } else if (row < onto->ChildCount()) {
+    drop.target = onto->Child(row);
+  } else if (onto->ChildCount() > 0) {
+    drop.target = onto->Child(onto->ChildCount() - 1);
+    drop.upperHalf = false;
+  } else {
+    drop.target = onto;
+  }
+  return drop;
+}
+
+bool CResourceTree::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                    const QModelIndex& parent) const {
+  const Drop drop = DropFor(data, row, parent);
+  return action == Qt::MoveAction && drop.node != nullptr && drop.target != nullptr &&
+         drop.node->res.rkind == drop.target->res.rkind && !drop.node->IsTopLevel();
+}
+
+bool CResourceTree::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                 const QModelIndex& parent) {
+  if (action != Qt::MoveAction) {
+    return false;
+  }
+  const Drop drop = DropFor(data, row, parent);
+  // The move is done here; returning false keeps the view from removing the source row itself.
+  MoveNode(drop.node, drop.target, drop.upperHalf);
+  return false;
 }
 
 }  // namespace model

@@ -114,6 +114,15 @@ class CResourceTree : public QAbstractItemModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Dragging within a view moves nodes by the drop rules of MoveNode: a drop onto a node is a
+  // drop onto it, a drop between rows lands before the row below (or after the last row).
+  Qt::DropActions supportedDropActions() const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                       const QModelIndex& parent) const override;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
 
  private:
   CTreeNode* RootOf(const CTreeNode* node) const;
@@ -124,6 +133,13 @@ class CResourceTree : public QAbstractItemModel {
   bool HiddenKind(int kind) const;
   int VisibleRowFor(int kind) const;
   std::unique_ptr<CTreeNode> ReadNode(CStream& str, int depth);
+  // The node a drag carries and where it would land: the target node and the half of its row.
+  struct Drop {
+    CTreeNode* node = nullptr;
+    CTreeNode* target = nullptr;
+    bool upperHalf = true;
+  };
+  Drop DropFor(const QMimeData* data, int row, const QModelIndex& parent) const;
   void MarkChanged() { m_changed = true; }
 
   ListLookup m_lists;

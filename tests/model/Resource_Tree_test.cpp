@@ -6,6 +6,7 @@
 #include "platform/Platform_RecordingUi.h"
 
 #include <QAbstractItemModelTester>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,38 @@ TEST_F(ResourceTreeTest, MovesFollowTheDropRules) {
   EXPECT_FALSE(Tree().MoveNode(Scripts(), group, true)) << "top-level entries stay";
   EXPECT_FALSE(Tree().MoveNode(inner, Tree().TopLevel(kKindSprites), true)) << "another kind";
   EXPECT_FALSE(Tree().Changed());
+}
+
+TEST_F(ResourceTreeTest, DragAndDropInAViewFollowsTheSameRules) {
+  CTreeNode* a = AddScript(Scripts(), QStringLiteral("a"));
+  AddScript(Scripts(), QStringLiteral("b"));
+  CTreeNode* group = AddGroup(Scripts(), QStringLiteral("g"));
+  const QModelIndex scripts = Tree().IndexOf(Scripts());
+  const auto drag = [this](CTreeNode* node) {
+    return std::unique_ptr<QMimeData>(Tree().mimeData({Tree().IndexOf(node)}));
+  };
+
+  // Between rows: before the row below.
+  auto data = drag(group);
+  ASSERT_TRUE(Tree().canDropMimeData(data.get(), Qt::MoveAction, 1, 0, scripts));
+  EXPECT_FALSE(Tree().dropMimeData(data.get(), Qt::MoveAction, 1, 0, scripts));
+  EXPECT_EQ(Texts(Scripts()), (QStringList{"a", "g", "b"}));
+  // Past the last row: after it.
+  data = drag(a);
+  Tree().dropMimeData(data.get(), Qt::MoveAction, 3, 0, scripts);
+  EXPECT_EQ(Texts(Scripts()), (QStringList{"g", "b", "a"}));
+  // Onto a group: its last child.
+  data = drag(a);
+  Tree().dropMimeData(data.get(), Qt::MoveAction, -1, 0, Tree().IndexOf(group));
+  EXPECT_EQ(Texts(group), QStringList{"a"});
+
+  data = drag(a);
+  EXPECT_FALSE(Tree().canDropMimeData(data.get(), Qt::MoveAction, -1, 0,
+                                      Tree().IndexOf(Tree().TopLevel(kKindSprites))));
+  EXPECT_EQ(Tree().mimeData({scripts}), nullptr) << "top-level entries are not dragged";
+  QMimeData foreign;
+  foreign.setData(Tree().mimeTypes().first(), QByteArray::number(quintptr{12345}));
+  EXPECT_FALSE(Tree().canDropMimeData(&foreign, Qt::MoveAction, -1, 0, scripts));
 }
 
 TEST_F(ResourceTreeTest, SortIsCaseSensitiveAndNotRecursive) {
