@@ -1,22 +1,34 @@
 #include "BuildConfig.h"
+#include "platform/Platform_Preferences.h"
 #include "platform/Platform_QtUi.h"
+#include "platform/Platform_TempFolder.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QStringList>
 
-// Until the main window lands this opens an empty window: the program's frame, nothing more.
+// The program's frame until the main window lands: the run's temporary folder and the
+// preferences live from start to end around an empty window.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Vorzel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vorzel"));
   QApplication::setApplicationVersion(QStringLiteral(VORZEL_VERSION_TEXT));
+  platform::QtUi ui;
+  platform::ScopedUi installed(ui);
+
+  // Before any window: the temporary folder, then the preferences (a first run asks the mode).
+  platform::CreateTempFolder();
+  platform::RemoveTempFolderAtExit();
+  platform::Preferences& preferences = platform::Preferences::Current();
+  const QString preferencesFile = platform::PreferencesFile();
+  platform::ReadPreferences(preferences, preferencesFile, platform::PrimaryScreenSize());
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Vorzel"));
   window.resize(1024, 700);
-  platform::QtUi ui(&window);
-  platform::ScopedUi installed(ui);
+  ui.SetParent(&window);
   window.show();
-  return QApplication::exec();
+  const int result = QApplication::exec();
+  platform::WritePreferences(preferences, preferencesFile);
+  return result;
 }
