@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
   platform::Preferences& preferences = platform::Preferences::Current();
   const QString preferencesFile = platform::PreferencesFile();
   platform::ReadPreferences(preferences, preferencesFile, platform::PrimaryScreenSize());
+  if (const int code = platform::TerminationRequested()) {
+    // Ended during the first-run question: nothing was chosen, so nothing is written.
+    platform::RemoveTempFolder();
+    return code;
+  }
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Vorzel"));

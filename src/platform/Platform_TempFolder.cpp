@@ -42,6 +42,7 @@ QString g_folder;
 bool g_created = false;
 
 int g_signalPipe[2] = {-1, -1};
+int g_terminationCode = 0;
 
 bool EntryExists(const QString& path) {
   struct stat status;
@@ -144,7 +145,8 @@ void EndEventLoopOnSignal() {
   }
   unsigned char signal = 0;
   if (::read(g_signalPipe[0], &signal, 1) == 1) {
-    QCoreApplication::exit(128 + signal);
+    g_terminationCode = 128 + signal;
+    QCoreApplication::exit(g_terminationCode);
   }
 }
 
@@ -210,6 +212,10 @@ bool RemoveTempFolderAtExit() {
     caught = ::sigaction(signal, &action, nullptr) == 0 && caught;
   }
   return caught;
+}
+
+int TerminationRequested() {
+  return g_terminationCode;
 }
 
 QString TempFolder() {

@@ -37,6 +37,10 @@ void RemoveTempFolder();
 // Saving at logout is not part of this: that is the main window's answer to
 // QGuiApplication::commitDataRequest.
 bool RemoveTempFolderAtExit();
+// 128 + the number of the signal that asked the program to end, or 0. A signal that comes while
+// a dialog shows before QCoreApplication::exec() has begun ends that dialog only, so the program
+// checks this before it starts its event loop.
+int TerminationRequested();
 
 // This run's folder, without a final separator.
 QString TempFolder();

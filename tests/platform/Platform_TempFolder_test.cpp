@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -286,6 +287,26 @@ TEST(RemoveTempFolderAtExit, TerminationSignalEndsTheEventLoopAndTheFolderGoes) 
   guard.start(10000);
   EXPECT_EQ(QCoreApplication::exec(), 128 + SIGTERM);
   EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// A kill while the first-run question shows, before the program's event loop: the question's
+// loop ends and the request is remembered, so the program can end instead of going on.
+// SIGHUP, because each signal is caught once per process and another test uses SIGTERM.
+TEST(RemoveTempFolderAtExit, ASignalDuringAnEarlyDialogIsRemembered) {
+  ASSERT_TRUE(RemoveTempFolderAtExit());
+  QEventLoop dialog;
+  QTimer::singleShot(0, [] { ::raise(SIGHUP); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&dialog] { dialog.exit(-1); });
+  guard.start(10000);
+  EXPECT_EQ(dialog.exec(), 128 + SIGHUP);
+  EXPECT_EQ(TerminationRequested(), 128 + SIGHUP);
+
+  // The request to end stays until the application's loop has run once; let it run, so the
+  // tests that follow in this process can show their dialogs.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exec();
 }
 
 TEST(RemoveOldTempFolders, AsksOnlyAboutMoreThanFifteenFromBeforeMidnightEightDaysAgo) {
