@@ -628,8 +628,16 @@ CResourceTree::Drop CResourceTree::DropFor(const QMimeData* data, int row,
 bool CResourceTree::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
                                     const QModelIndex& parent) const {
   const Drop drop = DropFor(data, row, parent);
-  return action == Qt::MoveAction && drop.node != nullptr && drop.target != nullptr &&
-         drop.node->res.rkind == drop.target->res.rkind && !drop.node->IsTopLevel();
+  if (action != Qt::MoveAction || drop.node == nullptr || drop.target == nullptr ||
+      drop.node->res.rkind != drop.target->res.rkind || drop.node->IsTopLevel()) {
+    return false;
+  }
+  for (const CTreeNode* above = drop.target; above != nullptr; above = above->Parent()) {
+    if (above == drop.node) {
+      return false;  // onto itself or into its own subtree
+    }
+  }
+  return true;
 }
 
 bool CResourceTree::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,

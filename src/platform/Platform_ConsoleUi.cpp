@@ -27,6 +27,11 @@ Ui::Answer ConsoleUi::AskYesNoCancel(const QString& question) {
   return Answer::Cancel;
 }
 
+bool ConsoleUi::AskOkCancel(const QString& question) {
+  Print("question (answered Cancel): ", question);
+  return false;
+}
+
 std::optional<QString> ConsoleUi::PromptText(const QString& caption, const QString& prompt,
                                              const QString&) {
   Print("prompt (cancelled): ", caption + QStringLiteral(": ") + prompt);

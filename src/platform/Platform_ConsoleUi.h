@@ -11,6 +11,7 @@ class ConsoleUi final : public Ui {
   void Message(const QString& text, MessageKind kind) override;
   bool AskYesNo(const QString& question) override;
   Answer AskYesNoCancel(const QString& question) override;
+  bool AskOkCancel(const QString& question) override;
   std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
   void ProgressBegin(const QString& text) override;

@@ -17,7 +17,7 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& question,
   QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question, buttons,
                   parent);
   box.setTextFormat(Qt::PlainText);
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Yes);
   // Closing the box through the window manager means the most cautious answer.
   box.setEscapeButton(buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
                                                             : QMessageBox::No);
@@ -57,6 +57,10 @@ Ui::Answer QtUi::AskYesNoCancel(const QString& question) {
     default:
       return Answer::Cancel;
   }
+}
+
+bool QtUi::AskOkCancel(const QString& question) {
+  return Ask(m_parent, question, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 std::optional<QString> QtUi::PromptText(const QString& caption, const QString& prompt,

@@ -30,7 +30,8 @@ QStringList RecordingUi::Messages() const {
 QStringList RecordingUi::Questions() const {
   QStringList texts;
   for (const Shown& shown : m_history) {
-    if (shown.what == What::YesNo || shown.what == What::YesNoCancel) {
+    if (shown.what == What::YesNo || shown.what == What::YesNoCancel ||
+        shown.what == What::OkCancel) {
       texts << shown.text;
     }
   }
@@ -81,6 +82,15 @@ bool RecordingUi::AskYesNo(const QString& question) {
 Ui::Answer RecordingUi::AskYesNoCancel(const QString& question) {
   m_history.push_back({What::YesNoCancel, question});
   return TakeReply<Answer>(question).value_or(Answer::Cancel);
+}
+
+bool RecordingUi::AskOkCancel(const QString& question) {
+  m_history.push_back({What::OkCancel, question});
+  const std::optional<Answer> answer = TakeReply<Answer>(question);
+  if (answer == Answer::No) {
+    m_unexpected << QStringLiteral("No given to an OK/Cancel question: ") + question;
+  }
+  return answer == Answer::Yes;
 }
 
 std::optional<QString> RecordingUi::TakeText(What what, const QString& text) {

@@ -20,6 +20,7 @@ class RecordingUi final : public Ui {
     Message,
     YesNo,
     YesNoCancel,
+    OkCancel,
     Prompt,
     ProgressBegin,
     ProgressStep,
@@ -34,7 +35,8 @@ class RecordingUi final : public Ui {
     MessageKind kind = MessageKind::Information;  // for Message
   };
 
-  // Replies are taken in order by the questions, prompts and file dialogs.
+  // Replies are taken in order by the questions, prompts and file dialogs; an OK/Cancel question
+  // takes ReplyYesNo (true for OK).
   RecordingUi& ReplyYesNo(bool yes);
   RecordingUi& ReplyAnswer(Answer answer);
   RecordingUi& ReplyText(std::optional<QString> text);  // for prompts and file dialogs
@@ -42,7 +44,7 @@ class RecordingUi final : public Ui {
   const std::vector<Shown>& History() const { return m_history; }
   // The texts of messages only, in order.
   QStringList Messages() const;
-  // The texts of questions of both kinds, in order.
+  // The texts of questions of every kind, in order.
   QStringList Questions() const;
   // Every percentage stepped to, in order, across all progress windows.
   std::vector<int> ProgressSteps() const;
@@ -55,6 +57,7 @@ class RecordingUi final : public Ui {
   void Message(const QString& text, MessageKind kind) override;
   bool AskYesNo(const QString& question) override;
   Answer AskYesNoCancel(const QString& question) override;
+  bool AskOkCancel(const QString& question) override;
   std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
   void ProgressBegin(const QString& text) override;

@@ -19,6 +19,8 @@ class Ui {
   virtual void Message(const QString& text, MessageKind kind = MessageKind::Information) = 0;
   virtual bool AskYesNo(const QString& question) = 0;
   virtual Answer AskYesNoCancel(const QString& question) = 0;
+  // True for OK.
+  virtual bool AskOkCancel(const QString& question) = 0;
   // Empty when the user cancels.
   virtual std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                             const QString& initial) = 0;

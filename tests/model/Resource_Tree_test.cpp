@@ -190,6 +190,11 @@ TEST_F(ResourceTreeTest, DragAndDropInAViewFollowsTheSameRules) {
   data = drag(a);
   EXPECT_FALSE(Tree().canDropMimeData(data.get(), Qt::MoveAction, -1, 0,
                                       Tree().IndexOf(Tree().TopLevel(kKindSprites))));
+  data = drag(group);
+  EXPECT_FALSE(Tree().canDropMimeData(data.get(), Qt::MoveAction, -1, 0, Tree().IndexOf(group)))
+      << "onto itself";
+  EXPECT_FALSE(Tree().canDropMimeData(data.get(), Qt::MoveAction, 0, 0, Tree().IndexOf(group)))
+      << "into its own subtree";
   EXPECT_EQ(Tree().mimeData({scripts}), nullptr) << "top-level entries are not dragged";
   QMimeData foreign;
   foreign.setData(Tree().mimeTypes().first(), QByteArray::number(quintptr{12345}));

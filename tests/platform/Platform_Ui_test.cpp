@@ -122,6 +122,16 @@ TEST(QtUi, QuestionsShowPlainTextAndReturnTheButtonPressed) {
   OnNextModal([](QWidget* modal) { modal->close(); });
   EXPECT_FALSE(ui.AskYesNo(question)) << "closing the box answers No";
 
+  for (const auto& [button, ok] :
+       {std::pair{QMessageBox::Ok, true}, {QMessageBox::Cancel, false}}) {
+    OnNextModal([button = button](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      EXPECT_EQ(box->button(QMessageBox::Yes), nullptr);
+      Click(box, button);
+    });
+    EXPECT_EQ(ui.AskOkCancel(question), ok);
+  }
+
   QString message;
   OnNextModal([&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);

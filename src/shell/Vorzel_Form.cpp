@@ -1,0 +1,1226 @@
+#include "shell/Vorzel_Form.h"
+
+#include "model/Project.h"
+#include "model/Resource_List.h"
+#include "model/Resource_Tree.h"
+#include "model/Settings_Form.h"
+#include "platform/Platform_Folders.h"
+#include "platform/Platform_Preferences.h"
+#include "platform/Platform_QtUi.h"
+#include "platform/Platform_TempFolder.h"
+#include "shell/FileTypes.h"
+#include "shell/Help_Form.h"
+#include "shell/Preferences_Form.h"
+#include "shell/Tutorials.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace shell {
+
+namespace {
+
+// Icons are drawn on a 16-unit grid and rendered at every size a screen may ask for, so they
+// stay crisp at any scale and share one style: a dark outline around a flat colour.
+using Drawing = std::function<void(QPainter&)>;
+
+QIcon DrawnIcon(const Drawing& draw) {
+  QIcon icon;
+  for (const int size : {16, 20, 24, 32, 48, 64}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setPen(QPen(QColor(40, 40, 48), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    draw(painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
+void Folder(QPainter& p, bool open) {
+  p.setBrush(QColor(232, 184, 74));
+  p.drawPath([] {
+    QPainterPath path;
+    path.moveTo(1.5, 3.5);
+    path.lineTo(6, 3.5);
+    path.lineTo(7.5, 5);
+    path.lineTo(14.5, 5);
+    path.lineTo(14.5, 13.5);
+    path.lineTo(1.5, 13.5);
+    path.closeSubpath();
+    return path;
+  }());
+  if (open) {
+    p.setBrush(QColor(250, 214, 120));
+    p.drawPolygon(QPolygonF{{3.5, 7.5}, {15.5, 7.5}, {13.5, 13.5}, {1.5, 13.5}});
+  }
+}
+
+void Page(QPainter& p, const QColor& color) {
+  p.setBrush(color);
+  p.drawPolygon(QPolygonF{{3.5, 1.5}, {10, 1.5}, {12.5, 4}, {12.5, 14.5}, {3.5, 14.5}});
+}
+
+void Lines(QPainter& p, double from, int count) {
+  for (int i = 0; i < count; ++i) {
+    p.drawLine(QPointF(5, from + 2 * i), QPointF(11, from + 2 * i));
+  }
+}
+
+void Triangle(QPainter& p, const QColor& color) {
+  p.setBrush(color);
+  p.drawPolygon(QPolygonF{{4.5, 2.5}, {13.5, 8}, {4.5, 13.5}});
+}
+
+void Letter(QPainter& p, const QString& text, double size, const QRectF& box) {
+  QFont font = p.font();
+  font.setBold(true);
+  font.setPixelSize(static_cast<int>(size));
+  p.setFont(font);
+  p.drawText(box, Qt::AlignCenter, text);
+}
+
+Drawing KindDrawing(int kind) {
+  switch (kind) {
+    case model::kKindObjects:
+      return [](QPainter& p) {
+        p.setBrush(QColor(76, 140, 220));
+        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        p.setBrush(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(5, 4.5, 3, 3));
+      };
+    case model::kKindSprites:
+      return [](QPainter& p) {
+        p.setBrush(QColor(240, 200, 40));
+        p.drawPie(QRectF(1.5, 1.5, 13, 13), 30 * 16, 300 * 16);
+        p.setBrush(QColor(40, 40, 48));
+        p.drawEllipse(QRectF(7, 4, 1.6, 1.6));
+      };
+    case model::kKindSounds:
+      return [](QPainter& p) {
+        p.setBrush(QColor(60, 170, 110));
+        p.drawEllipse(QRectF(2.5, 10, 4.5, 3.5));
+        p.drawEllipse(QRectF(9, 8.5, 4.5, 3.5));
+        p.drawLine(QPointF(7, 11.5), QPointF(7, 3));
+        p.drawLine(QPointF(13.5, 10), QPointF(13.5, 1.5));
+        p.setBrush(QColor(40, 40, 48));
+        p.drawPolygon(QPolygonF{{7, 3}, {13.5, 1.5}, {13.5, 3.5}, {7, 5}});
+      };
+    case model::kKindRooms:
+      return [](QPainter& p) {
+        p.setBrush(QColor(150, 200, 240));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(QColor(120, 90, 60));
+        p.drawRect(QRectF(1.5, 11, 13, 2.5));
+        p.drawRect(QRectF(5.5, 7, 4, 2));
+      };
+    case model::kKindBackgrounds:
+      return [](QPainter& p) {
+        p.setBrush(QColor(160, 210, 250));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(QColor(90, 170, 80));
+        p.drawPolygon(QPolygonF{{1.5, 13.5}, {6, 6}, {9, 10}, {11, 8}, {14.5, 13.5}});
+        p.setBrush(QColor(250, 220, 60));
+        p.drawEllipse(QRectF(10, 3.5, 3, 3));
+      };
+    case model::kKindScripts:
+      return [](QPainter& p) {
+        Page(p, QColor(250, 250, 244));
+        p.setPen(QPen(QColor(70, 110, 200), 1.0));
+        Lines(p, 5, 4);
+      };
+    case model::kKindPaths:
+      return [](QPainter& p) {
+        QPainterPath path(QPointF(2, 13));
+        path.cubicTo(QPointF(2, 3), QPointF(14, 13), QPointF(14, 3));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(200, 60, 60), 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.drawPath(path);
+        p.setPen(QPen(QColor(40, 40, 48), 1.0));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(2, 13), 1.5, 1.5);
+        p.drawEllipse(QPointF(14, 3), 1.5, 1.5);
+      };
+    case model::kKindFonts:
+      return [](QPainter& p) {
+        p.setBrush(QColor(250, 250, 244));
+        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+        p.setPen(QColor(150, 60, 160));
+        Letter(p, QStringLiteral("A"), 11, QRectF(1.5, 1.5, 13, 13));
+      };
+    case model::kKindGameInfo:
+      return [](QPainter& p) {
+        p.setBrush(QColor(70, 130, 210));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(Qt::white);
+        Letter(p, QStringLiteral("i"), 11, QRectF(1.5, 1.5, 13, 13));
+      };
+    case model::kKindSettings:
+      return [](QPainter& p) {
+        p.setBrush(QColor(150, 156, 168));
+        QPolygonF gear;
+        for (int i = 0; i < 16; ++i) {
+          const double angle = i * M_PI / 8;
+          const double r = (i % 2 == 0) ? 7 : 5;
+          gear << QPointF(8 + r * std::cos(angle), 8 + r * std::sin(angle));
+        }
+        p.drawPolygon(gear);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(6, 6, 4, 4));
+      };
+    case model::kKindTimeLines:
+      return [](QPainter& p) {
+        p.setBrush(QColor(250, 250, 244));
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.drawLine(QPointF(8, 8), QPointF(8, 4));
+        p.drawLine(QPointF(8, 8), QPointF(11, 10));
+      };
+    case model::kKindExtensions:
+      return [](QPainter& p) {
+        p.setBrush(QColor(200, 120, 60));
+        p.drawRect(QRectF(2.5, 5.5, 11, 8));
+        p.setBrush(QColor(230, 160, 90));
+        p.drawPolygon(QPolygonF{{2.5, 5.5}, {5, 2.5}, {11, 2.5}, {13.5, 5.5}});
+        p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+      };
+    default:
+      return [](QPainter&) {};
+  }
+}
+
+const QIcon& KindIcon(int kind) {
+  static std::map<int, QIcon> icons;
+  auto found = icons.find(kind);
+  if (found == icons.end()) {
+    found = icons.emplace(kind, DrawnIcon(KindDrawing(kind))).first;
+  }
+  return found->second;
+}
+
+const QIcon& FolderIcon(bool open) {
+  static const QIcon closedIcon = DrawnIcon([](QPainter& p) { Folder(p, false); });
+  static const QIcon openIcon = DrawnIcon([](QPainter& p) { Folder(p, true); });
+  return open ? openIcon : closedIcon;
+}
+
+// The tool bar's own pictures; kinds use their tree icons.
+QIcon ToolIcon(const QString& name) {
+  if (name == QLatin1String("New1")) {
+    return DrawnIcon([](QPainter& p) { Page(p, Qt::white); });
+  }
+  if (name == QLatin1String("Open1")) {
+    return DrawnIcon([](QPainter& p) { Folder(p, true); });
+  }
+  if (name == QLatin1String("Save1")) {
+    return DrawnIcon([](QPainter& p) {
+      p.setBrush(QColor(70, 100, 170));
+      p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
+      p.setBrush(Qt::white);
+      p.drawRect(QRectF(4, 1.5, 8, 5));
+      p.setBrush(QColor(200, 210, 230));
+      p.drawRect(QRectF(4, 9, 8, 5.5));
+    });
+  }
+  if (name == QLatin1String("Createstandalone1")) {
+    return DrawnIcon([](QPainter& p) {
+      p.setBrush(QColor(240, 240, 240));
+      p.drawRect(QRectF(1.5, 2.5, 13, 11));
+      p.setBrush(QColor(70, 110, 200));
+      p.drawRect(QRectF(1.5, 2.5, 13, 3));
+      Triangle(p, QColor(80, 180, 80));
+    });
+  }
+  if (name == QLatin1String("Run1")) {
+    return DrawnIcon([](QPainter& p) { Triangle(p, QColor(70, 180, 70)); });
+  }
+  if (name == QLatin1String("Debug1")) {
+    return DrawnIcon([](QPainter& p) { Triangle(p, QColor(220, 70, 60)); });
+  }
+  if (name == QLatin1String("Contents1")) {
+    return DrawnIcon([](QPainter& p) {
+      p.setBrush(QColor(250, 220, 80));
+      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+      Letter(p, QStringLiteral("?"), 11, QRectF(1.5, 1.5, 13, 13));
+    });
+  }
+  return {};
+}
+
+// The logo under the tree: the program's name set in the style of the icons.
+QPixmap LogoPixmap(qreal scale) {
+  const QSize size(180, 40);
+  QPixmap pixmap(size * scale);
+  pixmap.setDevicePixelRatio(scale);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(40, 40, 48), 1.5));
+  p.setBrush(QColor(76, 140, 220));
+  p.drawEllipse(QRectF(6, 6, 28, 28));
+  p.setBrush(QColor(240, 200, 40));
+  p.drawPie(QRectF(14, 12, 16, 16), 30 * 16, 300 * 16);
+  QFont font = p.font();
+  font.setBold(true);
+  font.setPixelSize(24);
+  p.setFont(font);
+  p.setPen(QColor(50, 60, 90));
+  p.drawText(QRectF(42, 0, 138, 40), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Vorzel"));
+  return pixmap;
+}
+
+model::CTreeNode* NodeOf(const QModelIndex& index) {
+  return reinterpret_cast<model::CTreeNode*>(
+      index.data(model::CResourceTree::kNodeRole).value<quintptr>());
+}
+
+// Draws the tree's nodes: roots bold, folder icons that open while expanded with children, and
+// a resource's current name, so a rename made in an editor window shows at the next repaint.
+class TResourceDelegate final : public QStyledItemDelegate {
+ public:
+  TResourceDelegate(model::CProject& project, QTreeView* view)
+      : QStyledItemDelegate(view), m_project(project), m_view(view) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    model::CTreeNode* node = NodeOf(index);
+    if (node == nullptr) {
+      return;
+    }
+    if (node->IsTopLevel()) {
+      option->font.setBold(true);
+    }
+    if (node->IsResourceLeaf()) {
+      if (const model::CResourceList* list = m_project.List(node->res.rkind)) {
+        const QString name = list->NameOf(node->res.index);
+        if (name != node->text) {
+          node->text = name;
+        }
+        option->text = name;
+      }
+    }
+    const bool container = node->res.rtype != model::CResource::kLeaf;
+    option->icon = container ? FolderIcon(node->ChildCount() > 0 && m_view->isExpanded(index))
+                             : KindIcon(node->res.rkind);
+    option->features |= QStyleOptionViewItem::HasDecoration;
+  }
+
+ private:
+  model::CProject& m_project;
+  QTreeView* m_view;
+};
+
+// The commands that stand for a kind, which show the kind's icon.
+constexpr std::pair<const char*, int> kKindCommands[] = {
+    {"AddSprite1", model::kKindSprites},
+    {"AddSound1", model::kKindSounds},
+    {"AddBackground1", model::kKindBackgrounds},
+    {"AddPath1", model::kKindPaths},
+    {"AddScript1", model::kKindScripts},
+    {"AddFont1", model::kKindFonts},
+    {"AddTimeLine1", model::kKindTimeLines},
+    {"AddObject1", model::kKindObjects},
+    {"AddRoom1", model::kKindRooms},
+    {"ChangeGameInformation1", model::kKindGameInfo},
+    {"ChangeGameOptions1", model::kKindSettings},
+    {"ChangeExtensionPackages1", model::kKindExtensions}};
+
+bool AdvancedOnlyCommand(const char* name) {
+  static const QStringList names{QStringLiteral("ImportResources1"),
+                                 QStringLiteral("ExportResources1"),
+                                 QStringLiteral("Preferences1"),
+                                 QStringLiteral("AddGroup1"),
+                                 QStringLiteral("FindResource1"),
+                                 QStringLiteral("ExpandResourceTree1"),
+                                 QStringLiteral("CollapseResourceTree1"),
+                                 QStringLiteral("ShowObjectInformation1"),
+                                 QStringLiteral("AddPath1"),
+                                 QStringLiteral("AddScript1"),
+                                 QStringLiteral("AddFont1"),
+                                 QStringLiteral("AddTimeLine1"),
+                                 QStringLiteral("ChangeExtensionPackages1"),
+                                 QStringLiteral("DefineConstants1"),
+                                 QStringLiteral("DefineTriggers1"),
+                                 QStringLiteral("IncludedFiles1"),
+                                 QStringLiteral("Sort1")};
+  return names.contains(QLatin1String(name));
+}
+
+}  // namespace
+
+TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Options options,
+                     QWidget* parent)
+    : QMainWindow(parent),
+      m_project(project),
+      m_prefs(prefs),
+      m_options(std::move(options)),
+      m_logic(project, prefs,
+              CMainLogic::Hooks{[this] { CloseAll(); }, [this] { ApplyMode(); },
+                                [this](model::CTreeNode* node) { OpenEditor(node); },
+                                [this](model::CTreeNode* node) { SelectNode(node); }}),
+      m_tutorials(std::make_unique<CTutorials>()) {
+  setObjectName(QStringLiteral("MainForm"));
+  if (!m_options.screenSize) {
+    m_options.screenSize = [] { return platform::PrimaryScreenSize(); };
+  }
+  if (!m_options.terminate) {
+    // Queued: the first show comes before the event loop runs, and an exit asked for before
+    // it would be forgotten.
+    m_options.terminate = [] {
+      QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    };
+  }
+  BuildActions();
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(BuildTreePanel());
+  m_editors = new QMdiArea(splitter);
+  m_editors->setObjectName(QStringLiteral("EditorArea"));
+  m_editors->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  m_editors->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  splitter->addWidget(m_editors);
+  splitter->addWidget(BuildTutorialPanel());
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setStretchFactor(2, 0);
+  splitter->setSizes({220, 800, 260});
+  splitter->setCollapsible(1, false);
+  setCentralWidget(splitter);
+
+  BuildMenus();
+  BuildToolBar();
+
+  m_checkTimer = new QTimer(this);
+  m_checkTimer->setInterval(100);
+  connect(m_checkTimer, &QTimer::timeout, this, &TMainForm::UpdateTitle);
+  // A logout takes the road of closing the window. Without leave to ask, unsaved changes
+  // stop the logout rather than vanish.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    const bool mayClose = manager.allowsInteraction() ? CloseQuery() : !m_project.Changed();
+    if (!mayClose) {
+      manager.cancel();
+    }
+  });
+
+  // FormCreate.
+  RegisterFileTypes();
+  setAcceptDrops(true);
+  if (m_prefs.FormWidth > 0 && m_prefs.FormHeight > 0) {
+    setGeometry(m_prefs.FormLeft, m_prefs.FormTop, m_prefs.FormWidth, m_prefs.FormHeight);
+  }
+  if (m_prefs.FormMaximized) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  if (m_prefs.Advanced && m_prefs.RemoveTemp) {
+    platform::RemoveOldTempFolders();
+  }
+  UpdateTitle();
+  ApplyMode();
+  UpdateTreeCommands();
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& shortcut,
+                               void (TMainForm::*handler)()) {
+  auto* action = new QAction(caption, this);
+  action->setObjectName(QLatin1String(name));
+  if (!shortcut.isEmpty()) {
+    action->setShortcut(QKeySequence(shortcut));
+  }
+  if (handler != nullptr) {
+    connect(action, &QAction::triggered, this, handler);
+  } else {
+    // The part that does this comes later; the command waits for it in its place.
+    action->setEnabled(false);
+  }
+  const QIcon icon = ToolIcon(action->objectName());
+  if (!icon.isNull()) {
+    action->setIcon(icon);
+  }
+  addAction(action);
+  if (AdvancedOnlyCommand(name)) {
+    m_advancedOnly.push_back(action);
+  }
+  return action;
+}
+
+QAction* TMainForm::Find(const char* name) const {
+  return findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+void TMainForm::BuildActions() {
+  using F = TMainForm;
+  MakeAction("New1", QStringLiteral("&New"), QStringLiteral("Ctrl+N"), &F::New1Click);
+  MakeAction("Open1", QStringLiteral("&Open..."), QStringLiteral("Ctrl+O"), &F::Open1Click);
+  MakeAction("ClearList1", QStringLiteral("&Clear Recent Files"), {}, &F::ClearList1Click);
+  MakeAction("Save1", QStringLiteral("&Save"), QStringLiteral("Ctrl+S"), &F::Save1Click);
+  MakeAction("SaveAs1", QStringLiteral("Save &As..."), {}, &F::SaveAs1Click);
+  MakeAction("Createstandalone1", QStringLiteral("Create &Executable..."), {}, nullptr);
+  MakeAction("ImportResources1", QStringLiteral("&Import Resources..."), {}, nullptr);
+  MakeAction("ExportResources1", QStringLiteral("E&xport Resources..."), {}, nullptr);
+  QAction* mode =
+      MakeAction("AdvancedMode1", QStringLiteral("A&dvanced Mode"), {}, &F::AdvancedMode1Click);
+  mode->setCheckable(true);
+  MakeAction("Preferences1", QStringLiteral("&Preferences..."), {}, &F::Preferences1Click);
+  MakeAction("Exit1", QStringLiteral("E&xit"), QStringLiteral("Alt+F4"), &F::Exit1Click);
+
+  MakeAction("Add1", QStringLiteral("&Create"), {}, &F::Add1Click);
+  MakeAction("Duplicate1", QStringLiteral("D&uplicate"), QStringLiteral("Alt+Ins"),
+             &F::Duplicate1Click);
+  MakeAction("AddGroup1", QStringLiteral("Create &Group"), QStringLiteral("Shift+Ins"),
+             &F::AddGroup1Click);
+  MakeAction("Delete1", QStringLiteral("&Delete"), QStringLiteral("Shift+Del"), &F::Delete1Click);
+  MakeAction("Rename1", QStringLiteral("&Rename"), QStringLiteral("F2"), &F::Rename1Click);
+  MakeAction("Properties1", QStringLiteral("&Properties..."), QStringLiteral("Alt+Return"),
+             &F::Properties1Click);
+  MakeAction("Sort1", QStringLiteral("&Sort by Name"), {}, &F::Sort1Click);
+  MakeAction("Export1", QStringLiteral("&Export..."), {}, nullptr);
+  MakeAction("FindResource1", QStringLiteral("&Find Resource..."), QStringLiteral("Ctrl+R"),
+             &F::FindResource1Click);
+  MakeAction("ExpandResourceTree1", QStringLiteral("&Expand Resource Tree"), {},
+             &F::ExpandResourceTree1Click);
+  MakeAction("CollapseResourceTree1", QStringLiteral("C&ollapse Resource Tree"), {},
+             &F::CollapseResourceTree1Click);
+  MakeAction("ShowObjectInformation1", QStringLiteral("Show &Object Information"), {}, nullptr);
+  MakeAction("ransparentBackgroundSettings1", QStringLiteral("&Transparent Background Settings"),
+             {}, nullptr);
+
+  MakeAction("AddSprite1", QStringLiteral("Create &Sprite"), QStringLiteral("Shift+Ctrl+S"),
+             nullptr);
+  MakeAction("AddSound1", QStringLiteral("Create So&und"), QStringLiteral("Shift+Ctrl+U"), nullptr);
+  MakeAction("AddBackground1", QStringLiteral("Create &Background"), QStringLiteral("Shift+Ctrl+B"),
+             nullptr);
+  MakeAction("AddPath1", QStringLiteral("Create &Path"), QStringLiteral("Shift+Ctrl+P"),
+             &F::AddPath1Click);
+  MakeAction("AddScript1", QStringLiteral("Create S&cript"), QStringLiteral("Shift+Ctrl+C"),
+             &F::AddScript1Click);
+  MakeAction("AddFont1", QStringLiteral("Create &Font"), QStringLiteral("Shift+Ctrl+F"),
+             &F::AddFont1Click);
+  MakeAction("AddTimeLine1", QStringLiteral("Create &Time Line"), QStringLiteral("Shift+Ctrl+T"),
+             &F::AddTimeLine1Click);
+  MakeAction("AddObject1", QStringLiteral("Create &Object"), QStringLiteral("Shift+Ctrl+O"),
+             nullptr);
+  MakeAction("AddRoom1", QStringLiteral("Create &Room"), QStringLiteral("Shift+Ctrl+R"), nullptr);
+  MakeAction("ChangeGameInformation1", QStringLiteral("Change Game &Information"),
+             QStringLiteral("Shift+Ctrl+I"), nullptr);
+  MakeAction("ChangeGameOptions1", QStringLiteral("Change &Global Game Settings"),
+             QStringLiteral("Shift+Ctrl+G"), &F::ChangeGameOptions1Click);
+  MakeAction("ChangeExtensionPackages1", QStringLiteral("Select &Extension Packages"),
+             QStringLiteral("Shift+Ctrl+E"), nullptr);
+  MakeAction("DefineConstants1", QStringLiteral("Define Co&nstants..."),
+             QStringLiteral("Shift+Ctrl+N"), nullptr);
+  MakeAction("DefineTriggers1", QStringLiteral("&Define Triggers..."),
+             QStringLiteral("Shift+Ctrl+D"), nullptr);
+  MakeAction("IncludedFiles1", QStringLiteral("Included Fi&les..."), QStringLiteral("Shift+Ctrl+L"),
+             nullptr);
+
+  MakeAction("ImportScripts1", QStringLiteral("&Import Scripts..."), {}, nullptr);
+  MakeAction("ExportScripts1", QStringLiteral("&Export All Scripts..."), {}, nullptr);
+  MakeAction("ShowBuiltinVariables1", QStringLiteral("Show Built-in &Variables"), {}, nullptr);
+  MakeAction("ShowBuiltinFunctions1", QStringLiteral("Show Built-in &Functions"), {}, nullptr);
+  MakeAction("ShowExtensionFunctions1", QStringLiteral("Show E&xtension Functions"), {}, nullptr);
+  MakeAction("ShowConstants1", QStringLiteral("Show &Constants"), {}, nullptr);
+  MakeAction("ShowResourceNames1", QStringLiteral("Show &Resource Names"), {}, nullptr);
+  MakeAction("SearchinScripts1", QStringLiteral("&Search in Scripts..."),
+             QStringLiteral("Ctrl+Alt+F"), nullptr);
+  MakeAction("CheckResourceNames1", QStringLiteral("Check Resource &Names"), {}, nullptr);
+  MakeAction("CheckAllScripts1", QStringLiteral("Check &All Scripts"), {}, nullptr);
+
+  MakeAction("Run1", QStringLiteral("&Run normally"), QStringLiteral("F5"), nullptr);
+  MakeAction("Debug1", QStringLiteral("Run in &Debug mode"), QStringLiteral("F6"), nullptr);
+
+  MakeAction("Cascade1", QStringLiteral("&Cascade"), {}, &F::Cascade1Click);
+  MakeAction("ArrangeIcons1", QStringLiteral("&Arrange Icons"), {}, &F::ArrangeIcons1Click);
+  MakeAction("CloseAll1", QStringLiteral("C&lose All"), {}, &F::CloseAll1Click);
+
+  MakeAction("Contents1", QStringLiteral("&Contents..."), QStringLiteral("F1"), &F::Contents1Click);
+  MakeAction("OpenVZFolder1", QStringLiteral("Open Vorzel &Folder"), {}, &F::OpenVZFolder1Click);
+  MakeAction("AboutVorzel1", QStringLiteral("&About Vorzel..."), {}, &F::AboutVorzel1Click);
+
+  for (const auto& [name, kind] : kKindCommands) {
+    Find(name)->setIcon(KindIcon(kind));
+  }
+}
+
+void TMainForm::BuildMenus() {
+  auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      if (name == nullptr) {
+        menu->addSeparator();
+      } else {
+        menu->addAction(Find(name));
+      }
+    }
+  };
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  add(file, {"New1", "Open1"});
+  QMenu* recent = file->addMenu(QStringLiteral("&Recent Files"));
+  for (int i = 0; i < platform::kRecentCount; ++i) {
+    QAction* item = recent->addAction(QString());
+    connect(item, &QAction::triggered, this, [this, i] { m_logic.OpenRecent(i); });
+    m_recentItems.push_back(item);
+  }
+  recent->addSeparator();
+  recent->addAction(Find("ClearList1"));
+  add(file, {"Save1", "SaveAs1", nullptr, "Createstandalone1"});
+  m_advancedOnly.push_back(file->addSeparator());
+  add(file, {"ImportResources1", "ExportResources1", nullptr, "AdvancedMode1", "Preferences1",
+             nullptr, "Exit1"});
+  connect(file, &QMenu::aboutToShow, this, &TMainForm::UpdateRecentItems);
+
+  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+  add(edit, {"Add1", "Duplicate1", "AddGroup1", "Delete1", "Rename1", "Properties1"});
+  m_advancedOnly.push_back(edit->addSeparator());
+  add(edit, {"FindResource1", "ExpandResourceTree1", "CollapseResourceTree1"});
+  edit->addSeparator();
+  add(edit, {"ShowObjectInformation1", "ransparentBackgroundSettings1"});
+
+  QMenu* resources = menuBar()->addMenu(QStringLiteral("&Resources"));
+  add(resources, {"AddSprite1", "AddSound1", "AddBackground1", "AddPath1", "AddScript1", "AddFont1",
+                  "AddTimeLine1", "AddObject1", "AddRoom1", nullptr, "ChangeGameInformation1",
+                  "ChangeGameOptions1", "ChangeExtensionPackages1"});
+  m_advancedOnly.push_back(resources->addSeparator());
+  add(resources, {"DefineConstants1", "DefineTriggers1", "IncludedFiles1"});
+
+  QMenu* scripts = menuBar()->addMenu(QStringLiteral("&Scripts"));
+  add(scripts,
+      {"ImportScripts1", "ExportScripts1", nullptr, "ShowBuiltinVariables1",
+       "ShowBuiltinFunctions1", "ShowExtensionFunctions1", "ShowConstants1", "ShowResourceNames1",
+       nullptr, "SearchinScripts1", nullptr, "CheckResourceNames1", "CheckAllScripts1"});
+  m_advancedOnly.push_back(scripts->menuAction());
+
+  QMenu* run = menuBar()->addMenu(QStringLiteral("R&un"));
+  add(run, {"Run1", "Debug1"});
+
+  QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+  add(window, {"Cascade1", "ArrangeIcons1", nullptr, "CloseAll1"});
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  add(help, {"Contents1"});
+  m_tutorialsMenu = help->addMenu(QStringLiteral("&Tutorials"));
+  m_tutorialsMenu->setObjectName(QStringLiteral("TutorialsMenu"));
+  for (const QString& caption : m_tutorials->MenuCaptions()) {
+    QAction* item = m_tutorialsMenu->addAction(caption);
+    connect(item, &QAction::triggered, this,
+            [this, caption] { ShowTutorial(TutorialNameFromCaption(caption)); });
+  }
+  m_tutorialsMenu->menuAction()->setVisible(m_tutorials->MenuVisible());
+  help->addSeparator();
+  add(help, {"OpenVZFolder1", "AboutVorzel1"});
+
+  m_treeMenu = new QMenu(this);
+  m_treeMenu->setObjectName(QStringLiteral("ResourceMenu"));
+  add(m_treeMenu, {"Add1", "Duplicate1"});
+  m_advancedOnly.push_back(m_treeMenu->addSeparator());
+  add(m_treeMenu, {"AddGroup1", nullptr, "Delete1", "Rename1", nullptr, "Properties1"});
+  m_advancedOnly.push_back(m_treeMenu->addSeparator());
+  add(m_treeMenu, {"Sort1", "Export1"});
+}
+
+void TMainForm::BuildToolBar() {
+  QToolBar* bar = addToolBar(QStringLiteral("Tools"));
+  bar->setObjectName(QStringLiteral("ToolBar"));
+  bar->setMovable(false);
+  bar->setIconSize(QSize(24, 24));
+  const std::initializer_list<const char*> names{"New1",
+                                                 "Open1",
+                                                 "Save1",
+                                                 nullptr,
+                                                 "Createstandalone1",
+                                                 nullptr,
+                                                 "Run1",
+                                                 "Debug1",
+                                                 nullptr,
+                                                 "AddSprite1",
+                                                 "AddSound1",
+                                                 "AddBackground1",
+                                                 "AddPath1",
+                                                 "AddScript1",
+                                                 "AddFont1",
+                                                 "AddTimeLine1",
+                                                 "AddObject1",
+                                                 "AddRoom1",
+                                                 nullptr,
+                                                 "ChangeGameInformation1",
+                                                 "ChangeGameOptions1",
+                                                 "ChangeExtensionPackages1",
+                                                 nullptr,
+                                                 "Contents1"};
+  for (const char* name : names) {
+    if (name == nullptr) {
+      bar->addSeparator();
+    } else {
+      bar->addAction(Find(name));
+    }
+  }
+}
+
+QWidget* TMainForm::BuildTreePanel() {
+  auto* panel = new QWidget(this);
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_tree = new QTreeView(panel);
+  m_tree->setObjectName(QStringLiteral("ResourceTree"));
+  m_tree->setModel(&m_project.tree);
+  m_tree->setHeaderHidden(true);
+  m_tree->setItemDelegate(new TResourceDelegate(m_project, m_tree));
+  m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  m_tree->setDragDropMode(QAbstractItemView::InternalMove);
+  m_tree->setDefaultDropAction(Qt::MoveAction);
+  m_tree->setDragEnabled(true);
+  m_tree->setAcceptDrops(true);
+  m_tree->setDropIndicatorShown(true);
+  m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_tree->setMinimumWidth(160);
+  connect(m_tree, &QTreeView::customContextMenuRequested, this, &TMainForm::ShowTreeContextMenu);
+  connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &TMainForm::UpdateTreeCommands);
+  connect(m_tree, &QTreeView::doubleClicked, this,
+          [this](const QModelIndex& index) { OpenEditor(NodeOf(index)); });
+  // An expanded or collapsed node becomes the selected one.
+  for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed}) {
+    connect(m_tree, signal, this,
+            [this](const QModelIndex& index) { m_tree->setCurrentIndex(index); });
+  }
+  connect(&m_project.tree, &QAbstractItemModel::modelReset, this, &TMainForm::UpdateTreeCommands);
+  connect(&m_project.tree, &QAbstractItemModel::layoutChanged, this,
+          &TMainForm::UpdateTreeCommands);
+  connect(&m_project.tree, &QAbstractItemModel::rowsRemoved, this, &TMainForm::UpdateTreeCommands);
+  layout->addWidget(m_tree, 1);
+
+  m_logoPanel = new QWidget(panel);
+  m_logoPanel->setObjectName(QStringLiteral("LogoPanel"));
+  auto* logoLayout = new QHBoxLayout(m_logoPanel);
+  auto* logo = new QLabel(m_logoPanel);
+  logo->setPixmap(LogoPixmap(devicePixelRatioF()));
+  logo->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  logoLayout->addWidget(logo);
+  layout->addWidget(m_logoPanel);
+  return panel;
+}
+
+QWidget* TMainForm::BuildTutorialPanel() {
+  m_tutorialPanel = new QWidget(this);
+  m_tutorialPanel->setObjectName(QStringLiteral("TutorialPanel"));
+  m_tutorialPanel->setMinimumWidth(200);
+  auto* layout = new QVBoxLayout(m_tutorialPanel);
+  layout->setContentsMargins(4, 0, 0, 0);
+  m_tutorialsLabel = new QLabel(QStringLiteral("Tutorials:"), m_tutorialPanel);
+  m_tutorialsLabel->setTextFormat(Qt::PlainText);
+  m_tutorialsList = new QListWidget(m_tutorialPanel);
+  m_tutorialsList->setObjectName(QStringLiteral("TutorialsList"));
+  m_tutorialsList->addItems(m_tutorials->Names());
+  m_tutorialsList->setMaximumHeight(90);
+  m_tutorialsLabel->setVisible(m_tutorials->ListVisible());
+  m_tutorialsList->setVisible(m_tutorials->ListVisible());
+  connect(m_tutorialsList, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { ShowTutorial(item->text()); });
+  m_tutorialBrowser = new QTextBrowser(m_tutorialPanel);
+  m_tutorialBrowser->setObjectName(QStringLiteral("TutorialBrowser"));
+  m_tutorialBrowser->setOpenExternalLinks(true);
+  m_previousBtn = new QPushButton(QStringLiteral("< &Previous"), m_tutorialPanel);
+  m_previousBtn->setObjectName(QStringLiteral("PreviousBtn"));
+  m_nextBtn = new QPushButton(QStringLiteral("&Next >"), m_tutorialPanel);
+  m_nextBtn->setObjectName(QStringLiteral("NextBtn"));
+  auto* hide = new QPushButton(QStringLiteral("&Hide"), m_tutorialPanel);
+  hide->setObjectName(QStringLiteral("CancelBtn"));
+  m_showCheck = new QCheckBox(QStringLiteral("Show at start-up"), m_tutorialPanel);
+  m_showCheck->setObjectName(QStringLiteral("ShowCheck"));
+  connect(m_previousBtn, &QPushButton::clicked, this, [this] {
+    if (m_tutorials->Previous()) {
+      ShowTutorialPage();
+    }
+  });
+  connect(m_nextBtn, &QPushButton::clicked, this, [this] {
+    if (m_tutorials->Next()) {
+      ShowTutorialPage();
+    }
+  });
+  connect(hide, &QPushButton::clicked, m_tutorialPanel, &QWidget::hide);
+  connect(m_showCheck, &QCheckBox::clicked, this,
+          [this](bool checked) { m_prefs.Tutorial = checked; });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(m_previousBtn);
+  buttons->addWidget(m_nextBtn);
+  buttons->addStretch();
+  buttons->addWidget(hide);
+  layout->addWidget(m_tutorialsLabel);
+  layout->addWidget(m_tutorialsList);
+  layout->addWidget(m_tutorialBrowser, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(m_showCheck);
+  m_tutorialPanel->hide();
+  return m_tutorialPanel;
+}
+
+void TMainForm::ShowTutorial(const QString& name) {
+  if (!m_tutorials->Show(name)) {
+    m_tutorialPanel->hide();
+    return;
+  }
+  m_showCheck->setChecked(m_prefs.Tutorial);
+  const QList<QListWidgetItem*> items = m_tutorialsList->findItems(name, Qt::MatchExactly);
+  if (!items.isEmpty()) {
+    m_tutorialsList->setCurrentItem(items.first());
+  }
+  m_tutorialPanel->resize(260, m_tutorialPanel->height());
+  m_tutorialPanel->show();
+  ShowTutorialPage();
+}
+
+void TMainForm::ShowTutorialPage() {
+  m_tutorialBrowser->setSource(QUrl::fromLocalFile(m_tutorials->PageFile()));
+  m_previousBtn->setVisible(m_tutorials->PreviousVisible());
+  m_nextBtn->setVisible(m_tutorials->NextVisible());
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (ScreenTooSmall(m_options.screenSize()) &&
+      !platform::Ui::Current().AskYesNo(kSmallScreenQuestion)) {
+    m_options.terminate();
+    return;
+  }
+  ApplyMode();
+  m_logoPanel->setVisible(!m_prefs.NoWebsite);
+  m_checkTimer->start();
+  m_tree->viewport()->update();
+  if (m_firstShow) {
+    m_firstShow = false;
+    // After the window is on screen, so that the questions and messages of loading the
+    // start-up project have their parent shown.
+    QTimer::singleShot(0, this, &TMainForm::FirstShow);
+  }
+}
+
+void TMainForm::FirstShow() {
+  ShowNews(false, m_prefs);
+  m_logic.OpenAtStart(m_options.arguments);
+  if (m_prefs.Tutorial) {
+    ShowTutorial(QString::fromLatin1(kFirstTutorial));
+  } else {
+    m_tutorialPanel->hide();
+  }
+  UpdateTitle();
+  UpdateTreeCommands();
+}
+
+void TMainForm::hideEvent(QHideEvent* event) {
+  m_checkTimer->stop();
+  QMainWindow::hideEvent(event);
+}
+
+bool TMainForm::CloseQuery() {
+  CloseAll();
+  if (!m_logic.AskSaveChanges()) {
+    return false;
+  }
+  CloseHelp();
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (CloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+void TMainForm::StoreGeometry() {
+  m_prefs.FormMaximized = isMaximized();
+  const QRect bounds = normalGeometry().isValid() ? normalGeometry() : geometry();
+  m_prefs.FormLeft = bounds.left();
+  m_prefs.FormTop = bounds.top();
+  m_prefs.FormWidth = bounds.width();
+  m_prefs.FormHeight = bounds.height();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  QStringList files;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      files << url.toLocalFile();
+    }
+  }
+  event->acceptProposedAction();
+  m_logic.DropFiles(files);
+  UpdateTitle();
+}
+
+void TMainForm::UpdateTitle() {
+  setWindowTitle(m_logic.Title());
+}
+
+void TMainForm::ApplyMode() {
+  const bool advanced = m_prefs.Advanced;
+  for (QAction* action : m_advancedOnly) {
+    action->setVisible(advanced);
+  }
+  Find("AdvancedMode1")->setChecked(advanced);
+}
+
+model::CTreeNode* TMainForm::SelectedNode() const {
+  const QModelIndex current = m_tree->currentIndex();
+  return current.isValid() ? NodeOf(current) : nullptr;
+}
+
+void TMainForm::SelectNode(model::CTreeNode* node) {
+  const QModelIndex index = m_project.tree.IndexOf(node);
+  if (index.isValid()) {
+    // Expanded first: a node inside a collapsed one cannot become the current one.
+    m_tree->scrollTo(index);
+    m_tree->setCurrentIndex(index);
+  }
+  UpdateTreeCommands();
+}
+
+void TMainForm::UpdateTreeCommands() {
+  const RTreeCommands commands = m_logic.TreeCommands(SelectedNode());
+  Find("Add1")->setEnabled(commands.create);
+  Find("Add1")->setText(commands.createCaption);
+  Find("AddGroup1")->setEnabled(commands.createGroup);
+  Find("AddGroup1")->setText(commands.createGroupCaption);
+  Find("Duplicate1")->setEnabled(commands.duplicate);
+  Find("Delete1")->setEnabled(commands.remove);
+  Find("Rename1")->setEnabled(commands.rename);
+  Find("Properties1")->setEnabled(commands.properties);
+  Find("Sort1")->setEnabled(commands.sort);
+  Find("Export1")->setVisible(commands.exportVisible);
+  Find("Export1")->setText(commands.exportCaption);
+  // Creating waits for the kinds whose records the program cannot make yet.
+  for (const char* name : {"AddPath1", "AddScript1", "AddFont1", "AddTimeLine1"}) {
+    const auto kind =
+        std::find_if(std::begin(kKindCommands), std::end(kKindCommands),
+                     [name](const auto& command) { return qstrcmp(command.first, name) == 0; })
+            ->second;
+    Find(name)->setEnabled(m_logic.SupportOf(kind).records);
+  }
+}
+
+void TMainForm::UpdateRecentItems() {
+  for (int i = 0; i < platform::kRecentCount; ++i) {
+    const QString& name = m_prefs.Recent[static_cast<std::size_t>(i)];
+    QAction* item = m_recentItems[static_cast<std::size_t>(i)];
+    item->setVisible(m_prefs.ShowRecent && !name.isEmpty());
+    item->setText(RecentCaption(i, name));
+  }
+}
+
+void TMainForm::ShowTreeContextMenu(const QPoint& position) {
+  const QModelIndex index = m_tree->indexAt(position);
+  if (!index.isValid()) {
+    return;
+  }
+  m_tree->setCurrentIndex(index);
+  UpdateTreeCommands();
+  m_treeMenu->popup(m_tree->viewport()->mapToGlobal(position));
+}
+
+void TMainForm::OpenEditor(model::CTreeNode* node) {
+  if (node == nullptr || node->res.rtype != model::CResource::kLeaf) {
+    return;
+  }
+  // Of the editor windows only the settings dialog exists so far; the others open here as
+  // they are built.
+  if (node->res.rkind == model::kKindSettings) {
+    ChangeGameOptions1Click();
+  }
+}
+
+void TMainForm::CorrectMDIPosition(QWidget* form) const {
+  if (form == nullptr || form->isMaximized()) {
+    return;
+  }
+  form->move(shell::CorrectMDIPosition(form->pos(), form->size(), m_editors->viewport()->size()));
+}
+
+void TMainForm::CloseAll() {
+  m_closingAll = true;
+  const QList<QMdiSubWindow*> windows = m_editors->subWindowList();
+  for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+    (*it)->close();
+  }
+  m_closingAll = false;
+}
+
+void TMainForm::New1Click() {
+  m_logic.New();
+  UpdateTitle();
+}
+
+void TMainForm::Open1Click() {
+  m_logic.Open();
+  UpdateTitle();
+}
+
+void TMainForm::Save1Click() {
+  m_logic.Save();
+  UpdateTitle();
+}
+
+void TMainForm::SaveAs1Click() {
+  m_logic.SaveAs();
+  UpdateTitle();
+}
+
+void TMainForm::ClearList1Click() {
+  m_logic.ClearRecent();
+}
+
+void TMainForm::AdvancedMode1Click() {
+  m_logic.ChangeMode();
+  ApplyMode();
+  UpdateTitle();
+}
+
+void TMainForm::Preferences1Click() {
+  if (!m_prefs.Advanced) {
+    return;
+  }
+  ShowPreferences(m_prefs, m_options.preferencesFile, this);
+  m_logoPanel->setVisible(!m_prefs.NoWebsite);
+}
+
+void TMainForm::Exit1Click() {
+  close();
+}
+
+void TMainForm::Add1Click() {
+  model::CTreeNode* node = SelectedNode();
+  if (node == nullptr || !m_logic.TreeCommands(node).create) {
+    return;
+  }
+  model::CTreeNode* added =
+      m_project.tree.AddAtNode(node, model::CResource::kLeaf, node->res.rkind);
+  if (added != nullptr) {
+    SelectNode(added);
+    OpenEditor(added);
+  }
+}
+
+void TMainForm::Duplicate1Click() {
+  model::CTreeNode* node = SelectedNode();
+  if (node == nullptr || !m_logic.TreeCommands(node).duplicate) {
+    return;
+  }
+  if (model::CTreeNode* copy = m_project.tree.DuplicateNode(node)) {
+    SelectNode(copy);
+    OpenEditor(copy);
+  }
+}
+
+void TMainForm::AddGroup1Click() {
+  model::CTreeNode* node = SelectedNode();
+  if (!m_prefs.Advanced || node == nullptr || !m_logic.TreeCommands(node).createGroup) {
+    return;
+  }
+  if (model::CTreeNode* group =
+          m_project.tree.AddAtNode(node, model::CResource::kGroup, node->res.rkind)) {
+    SelectNode(group);
+  }
+}
+
+void TMainForm::Delete1Click() {
+  m_logic.DeleteNode(SelectedNode());
+  UpdateTreeCommands();
+}
+
+void TMainForm::Rename1Click() {
+  if (m_logic.TreeCommands(SelectedNode()).rename) {
+    m_tree->edit(m_tree->currentIndex());
+  }
+}
+
+void TMainForm::Properties1Click() {
+  if (m_logic.TreeCommands(SelectedNode()).properties) {
+    OpenEditor(SelectedNode());
+  }
+}
+
+void TMainForm::Sort1Click() {
+  model::CTreeNode* node = SelectedNode();
+  if (m_prefs.Advanced && node != nullptr && m_logic.TreeCommands(node).sort) {
+    m_project.tree.SortChildren(node);
+  }
+}
+
+void TMainForm::FindResource1Click() {
+  m_logic.FindResource();
+}
+
+void TMainForm::ExpandResourceTree1Click() {
+  if (m_prefs.Advanced) {
+    m_tree->expandAll();
+  }
+}
+
+void TMainForm::CollapseResourceTree1Click() {
+  if (m_prefs.Advanced) {
+    m_tree->collapseAll();
+  }
+}
+
+void TMainForm::AddResource(int kind) {
+  if (!m_logic.SupportOf(kind).records) {
+    return;
+  }
+  model::CTreeNode* root = m_project.tree.TopLevel(kind);
+  if (model::CTreeNode* added = m_project.tree.AddAtNode(root, model::CResource::kLeaf, kind)) {
+    SelectNode(added);
+    OpenEditor(added);
+  }
+}
+
+void TMainForm::AddPath1Click() {
+  if (m_prefs.Advanced) {
+    AddResource(model::kKindPaths);
+  }
+}
+
+void TMainForm::AddScript1Click() {
+  if (m_prefs.Advanced) {
+    AddResource(model::kKindScripts);
+  }
+}
+
+void TMainForm::AddFont1Click() {
+  if (m_prefs.Advanced) {
+    AddResource(model::kKindFonts);
+  }
+}
+
+void TMainForm::AddTimeLine1Click() {
+  if (m_prefs.Advanced) {
+    AddResource(model::kKindTimeLines);
+  }
+}
+
+void TMainForm::ChangeGameOptions1Click() {
+  model::TOptionForm form(m_project, m_prefs.Advanced, this);
+  form.exec();
+}
+
+void TMainForm::Cascade1Click() {
+  m_editors->cascadeSubWindows();
+}
+
+void TMainForm::ArrangeIcons1Click() {
+  // Minimized editors line up along the bottom edge, left to right.
+  int left = 0;
+  for (QMdiSubWindow* window : m_editors->subWindowList()) {
+    if (window->isMinimized()) {
+      window->move(left, m_editors->viewport()->height() - window->height());
+      left += window->width();
+    }
+  }
+}
+
+void TMainForm::CloseAll1Click() {
+  CloseAll();
+}
+
+void TMainForm::Contents1Click() {
+  ShowHelpContents(this);
+}
+
+void TMainForm::OpenVZFolder1Click() {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(platform::ProgramFolder()));
+}
+
+void TMainForm::AboutVorzel1Click() {
+  QMessageBox about(QMessageBox::Information, QStringLiteral("About Vorzel"),
+                    QStringLiteral("Vorzel ") + QLatin1String(kTitleVersion) +
+                        QStringLiteral("\n\nAn environment for making two-dimensional games."),
+                    QMessageBox::Ok, this);
+  about.setTextFormat(Qt::PlainText);
+  about.exec();
+}
+
+void ConfigureApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("Vorzel"));
+  QCoreApplication::setApplicationVersion(QLatin1String(kTitleVersion));
+  // An empty display name keeps Qt from appending one to the window titles, which the title
+  // tick builds in full.
+  QGuiApplication::setApplicationDisplayName(QString());
+}
+
+int RunVorzel(const QStringList& arguments) {
+  ConfigureApplication();
+  platform::QtUi ui;
+  platform::ScopedUi installed(ui);
+
+  // Before any window: the temporary folder, then the preferences (a first run asks the mode).
+  platform::CreateTempFolder();
+  platform::RemoveTempFolderAtExit();
+  platform::Preferences& prefs = platform::Preferences::Current();
+  const QString prefsFile = platform::PreferencesFile();
+  platform::ReadPreferences(prefs, prefsFile, platform::PrimaryScreenSize());
+  if (const int code = platform::TerminationRequested()) {
+    // Ended during the first-run question: nothing was chosen, so nothing is written.
+    platform::RemoveTempFolder();
+    return code;
+  }
+
+  int result = 0;
+  {
+    TMainForm::Options options;
+    options.arguments = arguments;
+    options.preferencesFile = prefsFile;
+    TMainForm window(model::Project(), prefs, options);
+    ui.SetParent(&window);
+    window.show();
+    result = QApplication::exec();
+    ui.SetParent(nullptr);
+    window.StoreGeometry();
+  }
+  platform::WritePreferences(prefs, prefsFile);
+  platform::RemoveTempFolder();
+  return result;
+}
+
+}  // namespace shell

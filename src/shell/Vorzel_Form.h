@@ -1,0 +1,176 @@
+#pragma once
+
+#include "shell/Vorzel_Logic.h"
+
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QMdiArea;
+class QMenu;
+class QPushButton;
+class QTextBrowser;
+class QTimer;
+class QTreeView;
+
+namespace model {
+class CProject;
+class CTreeNode;
+}  // namespace model
+
+namespace platform {
+struct Preferences;
+}
+
+namespace shell {
+
+class CTutorials;
+
+// The main window: the resource tree on the left with the logo under it, the editor windows in
+// the middle, the tutorial panel on the right. Each command is one QAction, shared by the menu,
+// the tool bar and the tree's context menu, found by its object name (the handler's name
+// without "Click": "New1", "AddScript1"...). The decisions live in CMainLogic; this class turns
+// events into its calls and shows its answers.
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    // The command-line arguments after the program's name.
+    QStringList arguments;
+    // Where the preferences are written when the preferences dialog is left with OK.
+    QString preferencesFile;
+    // The size of the screen the window is shown on (the real primary screen by default).
+    std::function<QSize()> screenSize;
+    // Ends the program when the user declines to go on with a too small screen.
+    std::function<void()> terminate;
+  };
+
+  TMainForm(model::CProject& project, platform::Preferences& prefs, Options options,
+            QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  CMainLogic& Logic() { return m_logic; }
+  QMdiArea* EditorArea() const { return m_editors; }
+  QTreeView* ResourceTree() const { return m_tree; }
+  // Set while CloseAll() closes the editor windows: they then keep their changes unasked.
+  bool ClosingAll() const { return m_closingAll; }
+  // Keeps an editor window that is being placed inside the editor area.
+  void CorrectMDIPosition(QWidget* form) const;
+
+  // The road of every way of closing (the window manager, Exit, a logout): closes the editors,
+  // then asks about unsaved changes; true when the program may end.
+  bool CloseQuery();
+  void CloseAll();
+  // Writes the window's normal bounds and maximized state into the preferences.
+  void StoreGeometry();
+  // The title tick, also run by the timer every 100 ms while the window is shown.
+  void UpdateTitle();
+  model::CTreeNode* SelectedNode() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QAction* MakeAction(const char* name, const QString& caption, const QString& shortcut,
+                      void (TMainForm::*handler)());
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBar();
+  QWidget* BuildTreePanel();
+  QWidget* BuildTutorialPanel();
+  QAction* Find(const char* name) const;
+
+  void FirstShow();
+  void ApplyMode();
+  void UpdateTreeCommands();
+  void UpdateRecentItems();
+  void ShowTreeContextMenu(const QPoint& position);
+  void SelectNode(model::CTreeNode* node);
+  void OpenEditor(model::CTreeNode* node);
+  void ShowTutorial(const QString& name);
+  void ShowTutorialPage();
+
+  // Command handlers, named as the commands.
+  void New1Click();
+  void Open1Click();
+  void Save1Click();
+  void SaveAs1Click();
+  void ClearList1Click();
+  void AdvancedMode1Click();
+  void Preferences1Click();
+  void Exit1Click();
+  void Add1Click();
+  void Duplicate1Click();
+  void AddGroup1Click();
+  void Delete1Click();
+  void Rename1Click();
+  void Properties1Click();
+  void Sort1Click();
+  void FindResource1Click();
+  void ExpandResourceTree1Click();
+  void CollapseResourceTree1Click();
+  void AddPath1Click();
+  void AddScript1Click();
+  void AddFont1Click();
+  void AddTimeLine1Click();
+  void ChangeGameOptions1Click();
+  void Cascade1Click();
+  void ArrangeIcons1Click();
+  void CloseAll1Click();
+  void Contents1Click();
+  void OpenVZFolder1Click();
+  void AboutVorzel1Click();
+  // Creates a resource of `kind` under its top-level entry and opens its editor.
+  void AddResource(int kind);
+
+  model::CProject& m_project;
+  platform::Preferences& m_prefs;
+  Options m_options;
+  CMainLogic m_logic;
+  std::unique_ptr<CTutorials> m_tutorials;
+
+  bool m_firstShow = true;
+  bool m_closingAll = false;
+
+  QTreeView* m_tree = nullptr;
+  QMdiArea* m_editors = nullptr;
+  QWidget* m_logoPanel = nullptr;
+  QWidget* m_tutorialPanel = nullptr;
+  QListWidget* m_tutorialsList = nullptr;
+  QLabel* m_tutorialsLabel = nullptr;
+  QTextBrowser* m_tutorialBrowser = nullptr;
+  QPushButton* m_previousBtn = nullptr;
+  QPushButton* m_nextBtn = nullptr;
+  QCheckBox* m_showCheck = nullptr;
+  QTimer* m_checkTimer = nullptr;
+  QMenu* m_treeMenu = nullptr;
+  QMenu* m_tutorialsMenu = nullptr;
+  std::vector<QAction*> m_recentItems;
+  // Shown in advanced mode only: the commands, menus and separators that mode hides.
+  std::vector<QAction*> m_advancedOnly;
+};
+
+// The application's names, set once before any window: the window titles are the program's
+// own, so no display name is appended to them.
+void ConfigureApplication();
+
+// The program from start to end inside an existing application object: the temporary folder,
+// the preferences, the main window with the given arguments, the event loop, and the way back.
+// Returns the program's exit code.
+int RunVorzel(const QStringList& arguments);
+
+}  // namespace shell

@@ -1,0 +1,421 @@
+#include "shell/Vorzel_Form.h"
+
+#include "model/Project.h"
+#include "model/Project_File.h"
+#include "platform/Platform_Preferences.h"
+#include "platform/Platform_RecordingUi.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace shell {
+namespace {
+
+using testing_support::FreshFolder;
+
+// Lets a test hand the window a drop as the desktop would.
+class TTestForm final : public TMainForm {
+ public:
+  using TMainForm::dropEvent;
+  using TMainForm::TMainForm;
+};
+
+class VorzelFormTest : public ::testing::Test {
+ protected:
+  VorzelFormTest() {
+    m_prefs.FormMaximized = false;
+    m_prefs.RemoveTemp = false;
+    m_prefs.Tutorial = false;
+    m_prefs.FormLeft = 30;
+    m_prefs.FormTop = 40;
+    m_prefs.FormWidth = 900;
+    m_prefs.FormHeight = 650;
+  }
+
+  TTestForm& Form(QStringList arguments = {}) {
+    TMainForm::Options options;
+    options.arguments = std::move(arguments);
+    options.screenSize = [this] { return m_screen; };
+    options.terminate = [this] { ++m_terminated; };
+    m_form = std::make_unique<TTestForm>(m_project, m_prefs, options);
+    return *m_form;
+  }
+
+  // Shows the window and lets the queued first-show work run.
+  TTestForm& Shown(QStringList arguments = {}) {
+    TTestForm& form = Form(std::move(arguments));
+    form.show();
+    QCoreApplication::processEvents();
+    return form;
+  }
+
+  QAction* Action(const char* name) const {
+    return m_form->findChild<QAction*>(QLatin1String(name));
+  }
+
+  void Select(model::CTreeNode* node) {
+    const QModelIndex index = m_project.tree.IndexOf(node);
+    m_form->ResourceTree()->scrollTo(index);
+    m_form->ResourceTree()->setCurrentIndex(index);
+  }
+
+  model::CTreeNode* Root(int kind) { return m_project.tree.TopLevel(kind); }
+
+  platform::RecordingUi m_ui;
+  platform::ScopedUi m_installed{m_ui};
+  platform::Preferences m_prefs;
+  model::CProject m_project;
+  QSize m_screen{1280, 900};
+  int m_terminated = 0;
+  std::unique_ptr<TTestForm> m_form;
+};
+
+TEST_F(VorzelFormTest, TitleIsTheWholeWindowTitle) {
+  ConfigureApplication();
+  // Qt appends a display name to window titles when one is set.
+  EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty());
+  TMainForm& form = Shown();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("<new game> - Vorzel 8.2"));
+  m_project.tree.AddAtNode(Root(model::kKindScripts), 3, model::kKindScripts);
+  // The tick notices the change on its own.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return form.windowTitle() == QStringLiteral("<new game>* - Vorzel 8.2"); }, 1000));
+  m_prefs.Advanced = false;
+  form.UpdateTitle();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("<new game>* - Vorzel 8.2 (Noob Mode)"));
+}
+
+TEST_F(VorzelFormTest, NoTwoActionsShareAShortcut) {
+  TMainForm& form = Form();
+  std::map<QString, QString> owners;
+  int withShortcut = 0;
+  for (const QAction* action : form.findChildren<QAction*>()) {
+    for (const QKeySequence& key : action->shortcuts()) {
+      ++withShortcut;
+      const QString text = key.toString();
+      const auto [it, added] = owners.emplace(text, action->objectName());
+      EXPECT_TRUE(added) << text.toStdString() << ": " << it->second.toStdString() << " and "
+                         << action->objectName().toStdString();
+    }
+  }
+  EXPECT_GE(withShortcut, 29);
+  EXPECT_EQ(Action("AddScript1")->shortcut(), QKeySequence(QStringLiteral("Shift+Ctrl+C")));
+}
+
+TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
+  Shown();
+  const struct {
+    int kind;
+    bool leaf;
+    const char* create;
+    bool createOn, duplicateOn, deleteOn, propertiesOn, exportShown;
+  } cases[] = {
+      {model::kKindScripts, false, "Create Script", true, false, false, false, true},
+      {model::kKindScripts, true, "Insert Script", true, true, true, false, true},
+      // No sprite can be made yet: creating one waits, grouping does not.
+      {model::kKindSprites, false, "Create Sprite", false, false, false, false, false},
+      {model::kKindSettings, false, "Insert ", false, false, false, true, false},
+  };
+  model::CTreeNode* script =
+      m_project.tree.AddAtNode(Root(model::kKindScripts), 3, model::kKindScripts);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.create);
+    Select(c.leaf ? script : Root(c.kind));
+    EXPECT_EQ(Action("Add1")->text(), QString::fromUtf8(c.create));
+    EXPECT_EQ(Action("Add1")->isEnabled(), c.createOn);
+    EXPECT_EQ(Action("AddGroup1")->isEnabled(), c.kind != model::kKindSettings);
+    EXPECT_EQ(Action("Duplicate1")->isEnabled(), c.duplicateOn);
+    EXPECT_EQ(Action("Delete1")->isEnabled(), c.deleteOn);
+    EXPECT_EQ(Action("Rename1")->isEnabled(), c.deleteOn);
+    EXPECT_EQ(Action("Properties1")->isEnabled(), c.propertiesOn);
+    EXPECT_EQ(Action("Export1")->isVisible(), c.exportShown);
+  }
+  // Commands whose part comes later stay in place, disabled.
+  for (const char* name : {"AddSprite1", "Run1", "Createstandalone1", "ImportResources1"}) {
+    EXPECT_FALSE(Action(name)->isEnabled()) << name;
+  }
+}
+
+TEST_F(VorzelFormTest, TreeCommandsWorkOnScripts) {
+  TMainForm& form = Shown();
+  Select(Root(model::kKindScripts));
+  Action("Add1")->trigger();
+  Action("Add1")->trigger();
+  EXPECT_EQ(m_project.scripts.Count(), 1 + 1);
+  model::CTreeNode* selected = form.SelectedNode();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->text, QStringLiteral("script1"));
+  Action("Duplicate1")->trigger();
+  EXPECT_EQ(form.SelectedNode()->text, QStringLiteral("script2"));
+  EXPECT_EQ(form.SelectedNode()->Row(), 1);
+
+  m_ui.ReplyYesNo(true);
+  Action("Delete1")->trigger();
+  EXPECT_FALSE(m_project.scripts.Exists(2));
+  EXPECT_EQ(m_ui.Questions(),
+            QStringList{QStringLiteral(
+                "You are about to delete script2. This will be permanent. Continue?")});
+
+  // A rename made elsewhere shows at the next repaint.
+  m_project.scripts.SetName(1, QStringLiteral("zeta"));
+  form.ResourceTree()->expandAll();
+  form.ResourceTree()->grab();
+  EXPECT_EQ(Root(model::kKindScripts)->Child(0)->text, QStringLiteral("zeta"));
+  Select(Root(model::kKindScripts));
+  Action("Sort1")->trigger();
+  EXPECT_EQ(Root(model::kKindScripts)->Child(0)->text, QStringLiteral("script0"));
+}
+
+TEST_F(VorzelFormTest, RenamingInPlaceRenamesTheResource) {
+  TMainForm& form = Shown();
+  Select(Root(model::kKindScripts));
+  EXPECT_FALSE(Action("Rename1")->isEnabled());
+  Action("AddScript1")->trigger();
+  Action("Rename1")->trigger();
+  auto* editor = form.ResourceTree()->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText(QStringLiteral("scr_player"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(m_project.scripts.NameOf(0), QStringLiteral("scr_player"));
+  EXPECT_EQ(form.SelectedNode()->text, QStringLiteral("scr_player"));
+}
+
+TEST_F(VorzelFormTest, DragAndDropRules) {
+  Form();
+  m_ui.ReplyText(QStringLiteral("group"));
+  model::CTreeNode* group =
+      m_project.tree.AddAtNode(Root(model::kKindScripts), 2, model::kKindScripts);
+  model::CTreeNode* script =
+      m_project.tree.AddAtNode(Root(model::kKindScripts), 3, model::kKindScripts);
+  QAbstractItemModel* model = m_form->ResourceTree()->model();
+  EXPECT_EQ(m_form->ResourceTree()->dragDropMode(), QAbstractItemView::InternalMove);
+  const auto mime = [&](model::CTreeNode* node) {
+    return std::unique_ptr<QMimeData>(model->mimeData({m_project.tree.IndexOf(node)}));
+  };
+  // A root cannot be dragged at all.
+  EXPECT_EQ(mime(Root(model::kKindScripts)), nullptr);
+  const auto data = mime(script);
+  ASSERT_NE(data, nullptr);
+  const struct {
+    model::CTreeNode* target;
+    bool accepted;
+  } cases[] = {
+      {Root(model::kKindSprites), false}, {Root(model::kKindScripts), true}, {group, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        model->canDropMimeData(data.get(), Qt::MoveAction, -1, 0, m_project.tree.IndexOf(c.target)),
+        c.accepted)
+        << c.target->text.toStdString();
+  }
+  // The model moves the node itself, so the view is told there is nothing left to remove.
+  model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, m_project.tree.IndexOf(group));
+  EXPECT_EQ(script->Parent(), group);
+}
+
+TEST_F(VorzelFormTest, SimpleModeHidesAndRefusesAdvancedCommands) {
+  m_prefs.Advanced = false;
+  TMainForm& form = Shown();
+  for (const char* name : {"ImportResources1", "ExportResources1", "Preferences1", "AddScript1",
+                           "AddPath1", "FindResource1", "AddGroup1", "Sort1"}) {
+    EXPECT_FALSE(Action(name)->isVisible()) << name;
+  }
+  QTest::keyClick(&form, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+  Action("AddScript1")->trigger();
+  Action("FindResource1")->trigger();
+  EXPECT_EQ(m_project.scripts.Count(), 0);
+  EXPECT_TRUE(m_ui.History().empty());
+
+  // The mode change brings them back, and the shortcut works.
+  Action("AdvancedMode1")->trigger();
+  EXPECT_TRUE(m_prefs.Advanced);
+  EXPECT_TRUE(Action("AdvancedMode1")->isChecked());
+  EXPECT_TRUE(Action("AddScript1")->isVisible());
+  QTest::keyClick(&form, Qt::Key_C, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(m_project.scripts.Count(), 1);
+}
+
+TEST_F(VorzelFormTest, StartupOpensTheCommandLineFileAfterTheWindowShows) {
+  const QString folder = FreshFolder() + QStringLiteral("My Games/");
+  QDir().mkpath(folder);
+  const QString file = folder + QStringLiteral("a.vz81");
+  model::CProject saved;
+  saved.tree.AddAtNode(saved.tree.TopLevel(model::kKindScripts), 3, model::kKindScripts);
+  ASSERT_TRUE(model::SaveProject(file, saved, {}, {}));
+  const QStringList arguments = file.split(QLatin1Char(' '));
+  ASSERT_EQ(arguments.size(), 2);
+
+  TMainForm& form = Form(arguments);
+  form.show();
+  EXPECT_TRUE(form.Logic().FileName().isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.Logic().FileName(), file);
+  EXPECT_EQ(m_prefs.Recent[0], file);
+  EXPECT_EQ(m_project.scripts.Count(), 1);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("a.vz81 - Vorzel 8.2"));
+
+  // The first-show work runs once: showing again opens nothing anew.
+  m_project.tree.AddAtNode(Root(model::kKindScripts), 3, model::kKindScripts);
+  form.hide();
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(m_project.scripts.Count(), 2);
+}
+
+TEST_F(VorzelFormTest, LoadLastWithAMissingFileStartsANewProjectSilently) {
+  m_prefs.LoadLast = true;
+  const QString deleted = FreshFolder() + QStringLiteral("deleted.vz81");
+  m_prefs.Recent[0] = deleted;
+  TMainForm& form = Shown();
+  EXPECT_TRUE(form.Logic().FileName().isEmpty());
+  EXPECT_TRUE(m_ui.History().empty());
+  EXPECT_EQ(m_prefs.Recent[0], deleted);
+}
+
+TEST_F(VorzelFormTest, RecentFilesMenuFollowsTheList) {
+  TMainForm& form = Shown();
+  m_prefs.Recent[0] = QStringLiteral("/games/first.vz81");
+  m_prefs.Recent[2] = QStringLiteral("/games/third.vzk");
+  QMenu* file = form.menuBar()->actions().first()->menu();
+  QMenu* recent = nullptr;
+  for (QAction* action : file->actions()) {
+    if (action->menu() != nullptr) {
+      recent = action->menu();
+    }
+  }
+  ASSERT_NE(recent, nullptr);
+  const auto shown = [&] {
+    Q_EMIT file->aboutToShow();
+    QStringList captions;
+    for (QAction* action : recent->actions()) {
+      if (action->isVisible() && !action->isSeparator()) {
+        captions << action->text();
+      }
+    }
+    return captions;
+  };
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("&1 first.vz81"), QStringLiteral("&3 third.vzk"),
+                                  QStringLiteral("&Clear Recent Files")}));
+  m_prefs.ShowRecent = false;
+  EXPECT_EQ(shown(), QStringList{QStringLiteral("&Clear Recent Files")});
+}
+
+TEST_F(VorzelFormTest, ProjectFilesDroppedOnTheWindowOpen) {
+  TTestForm& form = Shown();
+  const QString file = FreshFolder() + QStringLiteral("dropped.vz81");
+  model::CProject saved;
+  ASSERT_TRUE(model::SaveProject(file, saved, {}, {}));
+  QMimeData data;
+  data.setUrls(
+      {QUrl::fromLocalFile(QStringLiteral("/elsewhere/picture.png")), QUrl::fromLocalFile(file)});
+  QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  form.dropEvent(&drop);
+  EXPECT_EQ(form.Logic().FileName(), file);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("dropped.vz81 - Vorzel 8.2"));
+}
+
+TEST_F(VorzelFormTest, SmallScreenQuestion) {
+  m_screen = QSize(799, 600);
+  m_ui.ReplyYesNo(false);
+  Shown();
+  EXPECT_EQ(m_ui.Questions(), QStringList{kSmallScreenQuestion});
+  EXPECT_EQ(m_terminated, 1);
+
+  m_ui.Clear();
+  m_ui.ReplyYesNo(true);
+  Shown();
+  EXPECT_EQ(m_terminated, 1);
+
+  m_ui.Clear();
+  m_screen = QSize(800, 600);
+  Shown();
+  EXPECT_TRUE(m_ui.Questions().isEmpty());
+}
+
+TEST_F(VorzelFormTest, ClosingAsksAboutUnsavedChanges) {
+  TMainForm& form = Shown();
+  m_project.tree.AddAtNode(Root(model::kKindScripts), 3, model::kKindScripts);
+  m_ui.ReplyAnswer(platform::Ui::Answer::Cancel);
+  EXPECT_FALSE(form.close());
+  EXPECT_TRUE(form.isVisible());
+  // Yes with a save the user cancels keeps the window too.
+  m_ui.ReplyAnswer(platform::Ui::Answer::Yes).ReplyText(std::nullopt);
+  EXPECT_FALSE(form.close());
+  m_ui.ReplyAnswer(platform::Ui::Answer::No);
+  EXPECT_TRUE(form.close());
+  EXPECT_EQ(m_ui.UnusedReplies(), 0);
+  EXPECT_TRUE(m_ui.Unexpected().isEmpty());
+}
+
+TEST_F(VorzelFormTest, GeometryComesFromAndGoesToThePreferences) {
+  TMainForm& form = Form();
+  EXPECT_EQ(form.geometry(), QRect(30, 40, 900, 650));
+  form.setGeometry(50, 60, 700, 500);
+  form.StoreGeometry();
+  EXPECT_EQ(m_prefs.FormLeft, 50);
+  EXPECT_EQ(m_prefs.FormTop, 60);
+  EXPECT_EQ(m_prefs.FormWidth, 700);
+  EXPECT_EQ(m_prefs.FormHeight, 500);
+  EXPECT_FALSE(m_prefs.FormMaximized);
+
+  m_prefs.FormMaximized = true;
+  EXPECT_TRUE(Form().windowState() & Qt::WindowMaximized);
+}
+
+// An editor window that notes whether it was closed by Close All.
+class NotingEditor final : public QWidget {
+ public:
+  NotingEditor(const TMainForm& form, std::vector<int>& closed, int number)
+      : m_form(form), m_closed(closed), m_number(number) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    m_closed.push_back(m_form.ClosingAll() ? m_number : -m_number);
+    QWidget::closeEvent(event);
+  }
+
+ private:
+  const TMainForm& m_form;
+  std::vector<int>& m_closed;
+  int m_number;
+};
+
+TEST_F(VorzelFormTest, EditorWindowsArePlacedAndClosedTogether) {
+  TMainForm& form = Shown();
+  form.resize(1000, 700);
+  std::vector<int> closed;
+  for (int number = 1; number <= 3; ++number) {
+    QMdiSubWindow* window = form.EditorArea()->addSubWindow(new NotingEditor(form, closed, number));
+    window->resize(300, 200);
+    window->show();
+  }
+  QMdiSubWindow* first = form.EditorArea()->subWindowList().first();
+  const QSize area = form.EditorArea()->viewport()->size();
+  first->move(area.width() - 100, area.height() - 50);
+  form.CorrectMDIPosition(first);
+  EXPECT_EQ(first->pos(), QPoint(area.width() - 308, area.height() - 208));
+
+  Action("CloseAll1")->trigger();
+  EXPECT_EQ(closed, (std::vector<int>{3, 2, 1}));
+  EXPECT_FALSE(form.ClosingAll());
+}
+
+}  // namespace
+}  // namespace shell
