@@ -486,8 +486,13 @@ bool CResourceTree::ReadSection(CStream& str) {
       return false;
     }
     // Before fonts existed this place held the data files, which are gone.
-    entries[position] =
-        kind == kKindFonts && version < 540 ? FreshTopLevel(kind) : std::move(entry);
+    if (kind == kKindFonts && version < 540) {
+      entry = FreshTopLevel(kind);
+    }
+    // An entry is found by its kind, so one stored under another kind's would hide that kind
+    // and be written twice; its place in the file says what it is.
+    entry->res.rkind = kind;
+    entries[position] = std::move(entry);
   }
   entries[static_cast<std::size_t>(Rank(kKindSettings))]->text = KindCaption(kKindSettings);
 

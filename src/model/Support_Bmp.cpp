@@ -24,6 +24,11 @@ constexpr std::size_t kOs2MaxHeaderSize = 64;
 // describe the whole area, so the cap is the only bound on compressed images.
 constexpr std::int64_t kMaxSide = std::int64_t{1} << 20;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+// Run-length data can leave rows unset, so a few bytes could ask for the largest picture. Real
+// encoders end each row with at least two bytes, which bounds a picture to a few thousand pixels
+// per byte of data; beyond that, and beyond a size no small file needs, the data cannot be real.
+constexpr std::int64_t kRlePixelsPerByte = 4096;
+constexpr std::int64_t kRleFreePixels = std::int64_t{1} << 20;
 
 // The values an OS/2 2.x header uses differently (3 Huffman 1D, 4 RLE24) and Windows' embedded
 // JPEG and PNG (4, 5) are not decoded.
@@ -282,6 +287,10 @@ bool Decoder::LocatePixels() {
     m_pixelOffset = offset;
   }
   if (m_compression == kRle8 || m_compression == kRle4) {
+    const auto dataBytes = static_cast<std::int64_t>(m_size - m_pixelOffset);
+    if (m_width * m_rows > std::max(kRleFreePixels, dataBytes * kRlePixelsPerByte)) {
+      return Fail("run-length data too short for the picture size");
+    }
     return true;
   }
   // The last row's padding may be missing; some writers stop at its last pixel.

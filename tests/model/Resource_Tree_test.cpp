@@ -304,6 +304,30 @@ TEST_F(ResourceTreeTest, OlderTreesGetFreshFontsAndExtensionEntries) {
   EXPECT_EQ(Texts(Scripts()), QStringList{"scr"});
 }
 
+TEST_F(ResourceTreeTest, AnEntryStoredUnderAnotherKindTakesTheKindOfItsPlace) {
+  StoredTree stored(700);
+  stored.Node(CResource::kTopLevel, kKindSounds, 0, QStringLiteral("Sprites"), 1)
+      .Node(CResource::kLeaf, kKindSprites, 0, QStringLiteral("spr"), 0);
+  for (const int kind : {kKindSounds, kKindBackgrounds, kKindPaths, kKindScripts, kKindFonts,
+                         kKindTimeLines, kKindObjects, kKindRooms}) {
+    stored.Entry(kind);
+  }
+  stored.Node(CResource::kLeaf, kKindGameInfo, 0, QStringLiteral("Game Information"), 0)
+      .Node(CResource::kLeaf, kKindSettings, 0, QStringLiteral("Global Game Settings"), 0)
+      .Node(CResource::kLeaf, kKindExtensions, 0, QStringLiteral("Extension Packages"), 0);
+  ASSERT_TRUE(Tree().ReadSection(stored.Stream()));
+  ASSERT_NE(Tree().TopLevel(kKindSprites), nullptr);
+  EXPECT_EQ(Texts(Tree().TopLevel(kKindSprites)), QStringList{"spr"});
+  EXPECT_EQ(Tree().TopLevel(kKindSounds)->ChildCount(), 0);
+
+  CStream written;
+  Tree().WriteSection(written, false);
+  CProject other;
+  written.SetPosition(0);
+  ASSERT_TRUE(other.tree.ReadSection(written));
+  EXPECT_EQ(Texts(other.tree.TopLevel(kKindSprites)), QStringList{"spr"}) << "nothing lost";
+}
+
 TEST_F(ResourceTreeTest, StoredFormRoundTrips) {
   CTreeNode* group = AddGroup(Scripts(), QStringLiteral("g"));
   AddScript(group, QStringLiteral("a"));

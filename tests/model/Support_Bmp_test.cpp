@@ -477,6 +477,11 @@ std::vector<Hostile> HostileInputs() {
            {}, {})},
       {"RowsTruncated", Bytes(rowsShort.begin(), rowsShort.end() - 3)},
       {"RleStreamEmpty", Rle8({})},
+      // Two bytes that would have the decoder allocate a gigabyte of empty picture.
+      {"RleHugePictureFromTwoBytes",
+       BmpFile(
+           Info{.width = 16384, .height = 16384, .bitCount = 8, .compression = 1, .colorsUsed = 2},
+           Palette({kA, kB}), endOfBitmap)},
       {"RleStopsMidRow", Rle8({0x02, 0x01})},
       {"RleStopsBeforeLastRow", Rle8({0x04, 0x01, 0x00, 0x00})},
       {"RleDeltaCut", Rle8({0x00, 0x02, 0x01})},
