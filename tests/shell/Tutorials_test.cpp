@@ -178,7 +178,7 @@ TEST(Tutorials, ComeFromTheProgramFolder) {
 // The tutorial shipped in data/Tutorials: its pages follow on without a gap and stand alone,
 // with nothing to load from elsewhere.
 TEST(Tutorials, TheShippedTutorialIsWhole) {
-  const QString shipped = testing_support::DataFolder() + QStringLiteral("../../data/Tutorials/");
+  const QString shipped = testing_support::ShippedDataFolder() + QStringLiteral("Tutorials/");
   CTutorials tutorials(shipped);
   ASSERT_TRUE(tutorials.Names().contains(QString::fromLatin1(kFirstTutorial)));
   for (const QString& name : tutorials.Names()) {

@@ -154,7 +154,7 @@ TEST(HelpForm, NewsIsShownOnlyWhenAsked) {
 // The pages shipped in data/help: each one opens, has a title, is reached from the contents,
 // and links only to pages that exist, never outside the program's folder.
 TEST(HelpForm, ShippedPagesAreCompleteAndSelfContained) {
-  const QString shipped = testing_support::DataFolder() + QStringLiteral("../../data/");
+  const QString shipped = testing_support::ShippedDataFolder();
   const QDir help(shipped + QStringLiteral("help"));
   const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
   ASSERT_TRUE(pages.contains(QStringLiteral("index.html"))) << help.path().toStdString();

@@ -9,8 +9,8 @@
 
 namespace testing_support {
 
-QString DataFolder() {
-  return QStringLiteral(VORZEL_TEST_DATA "/");
+QString ShippedDataFolder() {
+  return QStringLiteral(VORZEL_SHIPPED_DATA "/");
 }
 
 QString FreshFolder() {

@@ -5,8 +5,8 @@
 
 namespace testing_support {
 
-// The folder of checked-in fixtures (tests/data), ending in '/'.
-QString DataFolder();
+// The program's data as checked in (data/ of the sources), ending in '/'.
+QString ShippedDataFolder();
 // A fresh empty folder inside this test process's own temporary folder, ending in '/'.
 QString FreshFolder();
 QByteArray ReadWholeFile(const QString& path);
