@@ -42,11 +42,6 @@ void CConstants::Append(const QString& name, const QString& value) {
   m_constants.push_back({name, value});
 }
 
-void CConstants::MarkChanged() {
-  m_time = platform::Now();
-  m_changed = true;
-}
-
 bool CConstants::ReadSection(CStream& str) {
   if (str.ReadInteger() != kSectionVersion) {
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Support_DateTime.h"
+#include "model/Support_Section.h"
 
 #include <QString>
 
@@ -12,7 +12,7 @@ class CStream;
 
 // The user-defined constants: name and value pairs, values kept as typed. Names need not be
 // unique. Keeps the section's changed flag and last-changed time.
-class CConstants {
+class CConstants : public CSectionState {
  public:
   struct Constant {
     QString name;
@@ -30,13 +30,6 @@ class CConstants {
   void ReplaceAll(std::vector<Constant> constants);
   // Appends one, as older files list them inside the settings; marks nothing.
   void Append(const QString& name, const QString& value);
-  // Time = now and the changed flag set.
-  void MarkChanged();
-
-  bool Changed() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
-  platform::TDateTime Time() const { return m_time; }
-  void SetTime(platform::TDateTime time) { m_time = time; }
 
   // The section: version 800, the count, the pairs, and the time unless in executable form.
   // The reader fails on any other version; it sets the time to now when the file has none.
@@ -45,8 +38,6 @@ class CConstants {
 
  private:
   std::vector<Constant> m_constants;
-  bool m_changed = false;
-  platform::TDateTime m_time = 0;
 };
 
 }  // namespace model

@@ -28,11 +28,6 @@ void CGameInformation::Clear() {
   pauseGame = true;
 }
 
-void CGameInformation::MarkChanged() {
-  m_time = platform::Now();
-  m_changed = true;
-}
-
 void CGameInformation::ReadBody(CStream& str, std::int32_t version) {
   backgroundColor = platform::TColor::FromInt32(str.ReadInteger());
   inGameWindow = str.ReadBoolean();

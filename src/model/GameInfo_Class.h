@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/Support_Section.h"
 #include "platform/Support_Color.h"
-#include "platform/Support_DateTime.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +14,7 @@ class CStream;
 
 // The game information: a rich-text page shown by the game, with the options of the window that
 // shows it. Keeps the section's changed flag and last-changed time.
-class CGameInformation {
+class CGameInformation : public CSectionState {
  public:
   // The system colour of tooltip backgrounds, by reference, as a new project has it.
   static constexpr platform::TColor kTooltipColor = platform::TColor::FromInt32(-16777192);
@@ -39,13 +39,6 @@ class CGameInformation {
 
   // Back to a new project's page and options; the changed flag and time are left alone.
   void Clear();
-  // Time = now and the changed flag set.
-  void MarkChanged();
-
-  bool Changed() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
-  platform::TDateTime Time() const { return m_time; }
-  void SetTime(platform::TDateTime time) { m_time = time; }
 
   // The section: version 800 holds the body in one compressed sub-stream, 430 and 600 inline
   // with fewer fields (what they lack keeps a new project's value, the time becomes now). Fails
@@ -57,9 +50,6 @@ class CGameInformation {
  private:
   void ReadBody(CStream& str, std::int32_t version);
   void WriteBody(CStream& str, bool exemode) const;
-
-  bool m_changed = false;
-  platform::TDateTime m_time = 0;
 };
 
 }  // namespace model

@@ -69,8 +69,7 @@ std::unique_ptr<CRecord> CTrigger::Clone() const {
   return copy;
 }
 
-CTriggerList::CTriggerList(const CTriggerList& other)
-    : m_changed(other.m_changed), m_time(other.m_time) {
+CTriggerList::CTriggerList(const CTriggerList& other) : CSectionState(other) {
   m_slots.reserve(other.m_slots.size());
   for (const auto& trigger : other.m_slots) {
     m_slots.push_back(trigger ? std::make_unique<CTrigger>(*trigger) : nullptr);
@@ -138,11 +137,6 @@ int CTriggerList::Find(const QString& name) const {
 
 int CTriggerList::FindByConstName(const QString& name) const {
   return FindBy(&CTrigger::i_constname, name);
-}
-
-void CTriggerList::MarkChanged() {
-  m_time = platform::Now();
-  m_changed = true;
 }
 
 void CTriggerList::Clear() {

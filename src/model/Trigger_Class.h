@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/Support_Record.h"
-#include "platform/Support_DateTime.h"
+#include "model/Support_Section.h"
 
 #include <QString>
 
@@ -36,7 +36,7 @@ class CTrigger final : public CRecord {
 // The triggers of a project. A deleted trigger leaves an empty slot and slots are never reused,
 // so a trigger keeps its index, and with it the number of its event, for the life of the project.
 // Keeps the section's changed flag and last-changed time.
-class CTriggerList {
+class CTriggerList : public CSectionState {
  public:
   CTriggerList() = default;
   // Deep copies, empty slots included: the trigger editor's snapshot to go back to.
@@ -60,15 +60,8 @@ class CTriggerList {
   // -1 when there is none and for an empty `name`.
   int Find(const QString& name) const;
   int FindByConstName(const QString& name) const;
-  // Time = now and the changed flag set.
-  void MarkChanged();
   // Removes every slot; the changed flag and time are left alone.
   void Clear();
-
-  bool Changed() const { return m_changed; }
-  void SetChanged(bool changed) { m_changed = changed; }
-  platform::TDateTime Time() const { return m_time; }
-  void SetTime(platform::TDateTime time) { m_time = time; }
 
   // The section: version 800, the slot count, per slot a compressed sub-stream holding the
   // exists flag and the trigger, then the time unless in executable form. The reader fails on
@@ -91,8 +84,6 @@ class CTriggerList {
   int FindBy(QString CTrigger::*field, const QString& text) const;
 
   Slots m_slots;
-  bool m_changed = false;
-  platform::TDateTime m_time = 0;
 };
 
 }  // namespace model
