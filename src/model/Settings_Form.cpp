@@ -4,6 +4,7 @@
 #include "model/Settings_Class.h"
 #include "model/Support_Bmp.h"
 #include "platform/Platform_Ui.h"
+#include "platform/Platform_Widgets.h"
 #include "platform/Support_DateTime.h"
 
 #include <QButtonGroup>
@@ -54,22 +55,7 @@ QString ImageFilter() {
   return QStringLiteral("Image Files (*.bmp *.png *.jpg *.jpeg *.gif);;All Files (*)");
 }
 
-// The program's own texts are never rich text, whatever they start with.
-QLabel* PlainLabel(const QString& text, QWidget* buddy = nullptr) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  if (buddy != nullptr) {
-    label->setBuddy(buddy);
-  }
-  return label;
-}
-
-// The tab pages and groups lay their controls out from the top; spare height goes below.
-QVBoxLayout* PageLayout(QWidget* page) {
-  auto* layout = new QVBoxLayout(page);
-  layout->setAlignment(Qt::AlignTop);
-  return layout;
-}
+using platform::PlainLabel;
 
 // Our own decoder for BMP files, Qt's readers for the rest (for GIF the first frame). The
 // settings keep 24-bit pictures: alpha is dropped without blending, as the stream's BMP writer
@@ -150,7 +136,7 @@ TOptionForm::TOptionForm(CProject& project, bool advancedMode, QWidget* parent)
 
 QWidget* TOptionForm::BuildGraphicsTab() {
   auto* page = new QWidget;
-  auto* layout = PageLayout(page);
+  auto* layout = platform::ColumnLayout(page);
   AddFlag(layout, QStringLiteral("Start in &full-screen mode"), &CGameSettings::fullscreen);
 
   auto* scaling = new QGroupBox(QStringLiteral("Scaling"));
@@ -203,7 +189,7 @@ QWidget* TOptionForm::BuildGraphicsTab() {
 
 QWidget* TOptionForm::BuildResolutionTab() {
   auto* page = new QWidget;
-  auto* layout = PageLayout(page);
+  auto* layout = platform::ColumnLayout(page);
   m_setResolution = AddFlag(layout, QStringLiteral("Set the &resolution of the screen"),
                             &CGameSettings::setresolution);
   connect(m_setResolution, &QCheckBox::toggled, this, &TOptionForm::UpdateVisibility);
@@ -247,7 +233,7 @@ QWidget* TOptionForm::BuildResolutionTab() {
 
 QWidget* TOptionForm::BuildOtherTab() {
   auto* page = new QWidget;
-  auto* layout = PageLayout(page);
+  auto* layout = platform::ColumnLayout(page);
 
   auto* keys = new QGroupBox(QStringLiteral("Default Keys"));
   auto* keysLayout = new QVBoxLayout(keys);
@@ -279,7 +265,7 @@ QWidget* TOptionForm::BuildOtherTab() {
 
 QWidget* TOptionForm::BuildLoadingTab() {
   auto* page = new QWidget;
-  auto* layout = PageLayout(page);
+  auto* layout = platform::ColumnLayout(page);
 
   auto* image = new QGroupBox(QStringLiteral("Loading Image"));
   auto* imageLayout = new QVBoxLayout(image);
@@ -355,7 +341,7 @@ QWidget* TOptionForm::BuildLoadingTab() {
 
 QWidget* TOptionForm::BuildErrorsTab() {
   auto* page = new QWidget;
-  auto* layout = PageLayout(page);
+  auto* layout = platform::ColumnLayout(page);
   AddFlag(layout, QStringLiteral("&Display error messages"), &CGameSettings::displayerrors);
   AddFlag(layout, QStringLiteral("&Write error messages to file game_errors.log"),
           &CGameSettings::writeerrors);

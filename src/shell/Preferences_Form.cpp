@@ -1,6 +1,7 @@
 #include "shell/Preferences_Form.h"
 
 #include "platform/Platform_Ui.h"
+#include "platform/Platform_Widgets.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -37,22 +38,8 @@ const char* const kColorNames[platform::kCodeColorCount] = {
     "Constants",      "Variables",         "Functions",    "Script Names",
     "Resource Names", "Background Colour", "Current Line", "Selection Colour"};
 
-// The program's own texts are never rich text, whatever they start with.
-QLabel* PlainLabel(const QString& text, QWidget* buddy = nullptr) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  if (buddy != nullptr) {
-    label->setBuddy(buddy);
-  }
-  return label;
-}
-
-// Pages and groups lay their controls out from the top; spare height goes below.
-QVBoxLayout* ColumnLayout(QWidget* widget) {
-  auto* layout = new QVBoxLayout(widget);
-  layout->setAlignment(Qt::AlignTop);
-  return layout;
-}
+using platform::ColumnLayout;
+using platform::PlainLabel;
 
 QPushButton* ColorShape(const char* name, QSize size) {
   auto* shape = new QPushButton;

@@ -1,0 +1,23 @@
+#include "platform/Platform_Widgets.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace platform {
+
+QLabel* PlainLabel(const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  if (buddy != nullptr) {
+    label->setBuddy(buddy);
+  }
+  return label;
+}
+
+QVBoxLayout* ColumnLayout(QWidget* widget) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setAlignment(Qt::AlignTop);
+  return layout;
+}
+
+}  // namespace platform
