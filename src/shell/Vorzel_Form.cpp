@@ -1,5 +1,6 @@
 #include "shell/Vorzel_Form.h"
 
+#include "imaging/Transparency_Form.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
@@ -520,7 +521,7 @@ void TMainForm::BuildActions() {
              &F::CollapseResourceTree1Click);
   MakeAction("ShowObjectInformation1", QStringLiteral("Show &Object Information"), {}, nullptr);
   MakeAction("ransparentBackgroundSettings1", QStringLiteral("&Transparent Background Settings"),
-             {}, nullptr);
+             {}, &F::ransparentBackgroundSettings1Click);
 
   MakeAction("AddSprite1", QStringLiteral("Create &Sprite"), QStringLiteral("Shift+Ctrl+S"),
              nullptr);
@@ -1024,6 +1025,11 @@ void TMainForm::Preferences1Click() {
   }
   ShowPreferences(m_prefs, m_options.preferencesFile, this);
   m_logoPanel->setVisible(!m_prefs.NoWebsite);
+}
+
+// No editor that draws the backdrop is open yet, so accepting needs no repaint here.
+void TMainForm::ransparentBackgroundSettings1Click() {
+  imaging::ShowTransparencySettings(this);
 }
 
 void TMainForm::Exit1Click() {

@@ -112,6 +112,7 @@ class TMainForm : public QMainWindow {
   void ClearList1Click();
   void AdvancedMode1Click();
   void Preferences1Click();
+  void ransparentBackgroundSettings1Click();
   void Exit1Click();
   void Add1Click();
   void Duplicate1Click();
