@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev
+  libfreetype-dev libfontconfig-dev
+  fonts-liberation2 fonts-croscore fonts-crosextra-carlito fonts-crosextra-caladea
+  libopenal-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "imaging/Bitmap32_Class.h"
+
+#include <QImage>
+
+namespace model {
+
+class CStream;
+
+// What sprites and backgrounds do alike with their pictures: the legacy stored images, the
+// recolouring for the runner and the tree icon.
+
+// One image of the layouts before 800: an Integer the reader ignores, then a compressed
+// sub-stream holding a BMP file, converted to 32 bits with the alpha fix-up. False (and `image`
+// emptied) when the BMP does not decode; the stream is then still past the image. A StreamError
+// passes through when the data end early.
+bool ReadLegacyImage(CStream& str, imaging::TBitmap32& image);
+
+// Legacy "transparent": every pixel of the bottom-left pixel's colour gets alpha 0.
+void MakeBottomLeftTransparent(imaging::TBitmap32& image);
+
+// Legacy "smooth edges": each pixel with alpha 0 lowers the alpha of every pixel of its 3 x 3
+// neighbourhood that has at least 32 by 32. Pixels are visited row by row in place, so a pixel
+// lowered to 0 softens its own neighbours when its turn comes.
+void SmoothEdges(imaging::TBitmap32& image);
+
+// The runner scales and filters pictures, which mixes in the colours of invisible pixels: each
+// pixel of alpha 0 takes the colour of a visible neighbour (left, right, above, below, the
+// first that has alpha), visiting row by row in place, and keeps alpha 0.
+imaging::TBitmap32 RecoloredTransparent(const imaging::TBitmap32& image);
+
+// The 16 x 16 tree icon of a picture: white, the picture scaled to fit (longer side 16,
+// quality 2) and blended in the centre, and the bottom-left pixel white, because the tree takes
+// that pixel's colour as transparent. A picture without pixels gives plain white.
+QImage ResourceIcon(const imaging::TBitmap32& image);
+
+}  // namespace model
