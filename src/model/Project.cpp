@@ -2,9 +2,12 @@
 
 #include "model/Project_File.h"
 #include "model/Script_Class.h"
+#include "model/Sprite_Class.h"
 #include "platform/Support_Random.h"
 
 #include <QUuid>
+
+#include <map>
 
 namespace model {
 
@@ -15,19 +18,36 @@ CResourceList::Factory FactoryOf() {
   return [] { return std::make_unique<T>(); };
 }
 
+std::map<int, ProjectRecordFactory>& Registry() {
+  static std::map<int, ProjectRecordFactory> registry;
+  return registry;
+}
+
 }  // namespace
+
+void RegisterRecordClass(int kind, ProjectRecordFactory factory) {
+  Registry()[kind] = std::move(factory);
+}
+
+CResourceList::Factory CProject::RegisteredFactory(int kind) {
+  const auto found = Registry().find(kind);
+  if (found == Registry().end()) {
+    return {};
+  }
+  return [this, factory = found->second] { return factory(*this); };
+}
 
 // The kinds whose record classes are not part of the program yet get no factory: their lists
 // hold empty slots only, and a file with such a record fails to load instead of losing it.
 CProject::CProject(bool advancedMode)
     : sounds(kKindSounds, {}),
-      sprites(kKindSprites, {}),
+      sprites(kKindSprites, FactoryOf<CSprite>()),
       backgrounds(kKindBackgrounds, {}),
       paths(kKindPaths, {}),
       scripts(kKindScripts, FactoryOf<CScript>()),
       fonts(kKindFonts, {}),
-      timelines(kKindTimeLines, {}),
-      objects(kKindObjects, {}),
+      timelines(kKindTimeLines, RegisteredFactory(kKindTimeLines)),
+      objects(kKindObjects, RegisteredFactory(kKindObjects)),
       rooms(kKindRooms, {}),
       tree([this](int kind) { return List(kind); }) {
   Reset(advancedMode);

@@ -12,8 +12,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace model {
+
+class CProject;
+
+// Record classes of the areas above the model (objects and time lines) join the resource lists
+// through this: registered once at start-up, before the first project is made. A project made
+// earlier keeps lists that cannot hold those records.
+using ProjectRecordFactory = std::function<std::unique_ptr<CRecord>(CProject&)>;
+void RegisterRecordClass(int kind, ProjectRecordFactory factory);
 
 // The extension packages a project uses, by name.
 struct CUsedExtensions {
@@ -72,6 +82,7 @@ class CProject {
  private:
   std::array<CResourceList*, 9> Lists();
   std::array<const CResourceList*, 9> Lists() const;
+  CResourceList::Factory RegisteredFactory(int kind);
 };
 
 // The project of this run of the program.
