@@ -176,7 +176,7 @@ TFontForm::TFontForm(CResourceList& fonts, int index, QWidget* parent)
     FillFaces(font->Name());
   }
   m_name->setText(m_fonts.NameOf(m_index));
-  setWindowTitle(QStringLiteral("Font Properties: ") + m_fonts.NameOf(m_index));
+  setWindowTitle(QStringLiteral("Font Properties"));
   ShowValues();
 
   connect(m_name, &QLineEdit::textEdited, this, &TFontForm::Rename);
@@ -219,7 +219,6 @@ void TFontForm::Change(const std::function<void(CFont&)>& change) {
 void TFontForm::Rename(const QString& name) {
   m_fonts.SetName(m_index, name);
   m_fonts.Touch(m_index);
-  setWindowTitle(QStringLiteral("Font Properties: ") + name);
 }
 
 void TFontForm::SetRange(int first, int last) {

@@ -88,7 +88,7 @@ TEST_F(FontFormTest, ShowsTheFontWithoutChangingIt) {
   fonts.SetChanged(false);
   TFontForm form(fonts, index);
 
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Font Properties: <hud>"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Font Properties"));
   EXPECT_EQ(Child<QLineEdit>(form, "name")->text(), QStringLiteral("<hud>"));
   EXPECT_EQ(Child<QComboBox>(form, "face")->currentText(), QStringLiteral("No Such Face Here"));
   EXPECT_EQ(Child<QSpinBox>(form, "size")->value(), 31);
@@ -201,7 +201,6 @@ TEST_F(FontFormTest, RenamingGoesThroughTheList) {
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("title"));
   EXPECT_EQ(fonts.NameOf(index), QStringLiteral("title"));
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Font Properties: title"));
   EXPECT_TRUE(Touched());
 }
 
