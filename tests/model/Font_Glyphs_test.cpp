@@ -338,6 +338,26 @@ TEST(FontAtlas, RealFacesGiveSoundAtlasesWithTheLevelsOfTheirSetting) {
   }
 }
 
+// The advances of the faces' designs at 16 pixels per em (12 points at 96 dots per inch): the
+// face names reach faces with the same widths.
+TEST(FontAtlas, CommonFaceNamesKeepTheirWidths) {
+  const struct {
+    const char* face;
+    int code;
+    std::int32_t advance;
+  } cases[] = {
+      {"Arial", 'A', 11},           {"Arial", ' ', 4},           {"Arial", 'i', 4},
+      {"Times New Roman", 'A', 12}, {"Times New Roman", ' ', 4}, {"Courier New", 'i', 10},
+      {"Courier New", 'W', 10},
+  };
+  for (const auto& c : cases) {
+    const auto engine = OpenFontRasterizer(QString::fromLatin1(c.face), 12, false, false, 1, 3);
+    ASSERT_NE(engine, nullptr);
+    const RGlyphAtlas atlas = BuildGlyphAtlas(*engine, 32, 127, 1, 3);
+    EXPECT_EQ(atlas.s_shift[c.code], c.advance) << c.face << " " << char(c.code);
+  }
+}
+
 TEST(FontAtlas, DigitsOfATwelvePointFaceNeedOnlyASmallAtlas) {
   const auto engine = OpenFontRasterizer(QStringLiteral("Arial"), 12, false, false, 1, 3);
   ASSERT_NE(engine, nullptr);
