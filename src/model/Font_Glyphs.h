@@ -91,9 +91,10 @@ struct RGlyphBox {
   std::int32_t h = 0;
 };
 
-// The atlas size: the smallest of 2048 × 2048 and its alternate halvings (height first) that
-// the boxes fit in, laid out in rows with 2 pixels between boxes and between rows; 1 × 1 holds
-// no box at all. When not even 2048 × 2048 holds them, that size.
+// The atlas size: 2048 × 2048 halved in turn, height first, for as long as the boxes still fit,
+// laid out in rows with 2 pixels between boxes and between rows. The halving stops at the first
+// size that fails, even when a later one would fit again, and at 1 × 1. When not even
+// 2048 × 2048 holds the boxes, that size.
 struct RAtlasSize {
   std::int32_t width = kMaxAtlasSide;
   std::int32_t height = kMaxAtlasSide;
