@@ -1,1 +1,460 @@
-// Placeholder: filled in by the change that builds this module.
+#include "model/Font_Glyphs.h"
+
+#include "platform/Support_CodePage.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace model {
+
+namespace {
+
+constexpr int kSpaceCode = 32;
+constexpr int kGlyphSpacing = 2;
+constexpr int kScreenDpi = 96;
+constexpr int kPointsPerInch = 72;
+
+// The fontconfig language whose faces cover a character set, empty when any face will do.
+const char* LanguageOfCharset(int charset) {
+  switch (charset) {
+    case 128:
+      return "ja";
+    case 129:
+    case 130:
+      return "ko";
+    case 134:
+      return "zh-cn";
+    case 136:
+      return "zh-tw";
+    case 161:
+      return "el";
+    case 162:
+      return "tr";
+    case 163:
+      return "vi";
+    case 177:
+      return "he";
+    case 178:
+      return "ar";
+    case 186:
+      return "lt";
+    case 204:
+      return "ru";
+    case 222:
+      return "th";
+    case 238:
+      return "pl";
+    default:
+      return "";
+  }
+}
+
+// 26.6 fixed point to whole pixels, halves up as the engine rounds its advances.
+std::int32_t Pixels(FT_Pos value) {
+  return static_cast<std::int32_t>((value + 32) >> 6);
+}
+
+// Rounded away from the baseline, as the engine rounds its own ascender and descender, so that
+// the cell holds every glyph the face's metrics promise to hold.
+std::int32_t PixelsUp(FT_Pos value) {
+  return static_cast<std::int32_t>((value + 63) >> 6);
+}
+
+class CFreeTypeRasterizer final : public CGlyphRasterizer {
+ public:
+  CFreeTypeRasterizer() = default;
+  ~CFreeTypeRasterizer() override {
+    if (m_face != nullptr) {
+      FT_Done_Face(m_face);
+    }
+    if (m_library != nullptr) {
+      FT_Done_FreeType(m_library);
+    }
+  }
+  CFreeTypeRasterizer(const CFreeTypeRasterizer&) = delete;
+  CFreeTypeRasterizer& operator=(const CFreeTypeRasterizer&) = delete;
+
+  bool Open(const QString& name, int size, bool bold, bool italic, int charset, int antiAlias) {
+    m_antiAlias = antiAlias;
+    if (FT_Init_FreeType(&m_library) != 0) {
+      return false;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) {
+      return false;
+    }
+    const QByteArray family = name.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    const char* language = LanguageOfCharset(charset);
+    if (*language != '\0') {
+      FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) {
+      return false;
+    }
+    const bool opened = OpenMatch(match);
+    FcPatternDestroy(match);
+    return opened && SetSize(size);
+  }
+
+  RFontMetrics Metrics() const override { return m_metrics; }
+
+  RGlyph Glyph(char16_t character) override {
+    RGlyph glyph;
+    const FT_UInt index = FT_Get_Char_Index(m_face, character);
+    const FT_Int32 target = m_antiAlias == 0 ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Glyph(m_face, index, FT_LOAD_DEFAULT | target) != 0) {
+      return glyph;
+    }
+    FT_GlyphSlot slot = m_face->glyph;
+    if (m_embolden) {
+      FT_GlyphSlot_Embolden(slot);
+    }
+    glyph.advance = Pixels(slot->advance.x);
+    const FT_Render_Mode mode = m_antiAlias == 0 ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+    if (FT_Render_Glyph(slot, mode) != 0) {
+      return glyph;
+    }
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (bitmap.width == 0 || bitmap.rows == 0 ||
+        (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)) {
+      return glyph;
+    }
+    glyph.hasBitmap = true;
+    glyph.blackBoxX = static_cast<std::int32_t>(bitmap.width);
+    glyph.blackBoxY = static_cast<std::int32_t>(bitmap.rows);
+    glyph.originX = slot->bitmap_left;
+    glyph.originY = slot->bitmap_top;
+    glyph.coverage.resize(static_cast<std::size_t>(bitmap.width) * bitmap.rows);
+    const int maxLevel = MaxCoverageLevel(m_antiAlias);
+    const int grays = std::max(2, static_cast<int>(bitmap.num_grays)) - 1;
+    std::uint8_t* out = glyph.coverage.data();
+    for (unsigned int row = 0; row < bitmap.rows; ++row) {
+      const unsigned char* in = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+      for (unsigned int col = 0; col < bitmap.width; ++col) {
+        int level = 0;
+        if (mono) {
+          level = (in[col / 8] >> (7 - col % 8)) & 1;
+        } else {
+          level = (in[col] * maxLevel + grays / 2) / grays;
+        }
+        *out++ = static_cast<std::uint8_t>(level);
+      }
+    }
+    return glyph;
+  }
+
+ private:
+  bool OpenMatch(FcPattern* match) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
+      return false;
+    }
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if (FT_New_Face(m_library, reinterpret_cast<const char*>(file), index, &m_face) != 0) {
+      m_face = nullptr;
+      return false;
+    }
+    // fontconfig asks for synthetic bold and slant when the family lacks the real style.
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+    m_embolden = embolden == FcTrue && FT_IS_SCALABLE(m_face);
+    FcMatrix* matrix = nullptr;
+    if (FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr) {
+      FT_Matrix transform;
+      transform.xx = static_cast<FT_Fixed>(matrix->xx * 0x10000);
+      transform.xy = static_cast<FT_Fixed>(matrix->xy * 0x10000);
+      transform.yx = static_cast<FT_Fixed>(matrix->yx * 0x10000);
+      transform.yy = static_cast<FT_Fixed>(matrix->yy * 0x10000);
+      FT_Set_Transform(m_face, &transform, nullptr);
+    }
+    return true;
+  }
+
+  // The platform's text metrics of TrueType faces come from the Windows ascent and descent of
+  // the OS/2 table, which metric-compatible faces copy; other faces use their own size metrics.
+  bool SetSize(int size) {
+    const FT_UInt pixelsPerEm =
+        static_cast<FT_UInt>((size * kScreenDpi + kPointsPerInch / 2) / kPointsPerInch);
+    if (FT_Set_Pixel_Sizes(m_face, 0, pixelsPerEm) != 0) {
+      if (m_face->num_fixed_sizes <= 0 || FT_Select_Size(m_face, 0) != 0) {
+        return false;
+      }
+    }
+    const FT_Size_Metrics& size_metrics = m_face->size->metrics;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
+    if (FT_IS_SCALABLE(m_face) && os2 != nullptr && os2->version != 0xFFFF) {
+      const std::int32_t ascent = PixelsUp(FT_MulFix(os2->usWinAscent, size_metrics.y_scale));
+      const std::int32_t descent = PixelsUp(FT_MulFix(os2->usWinDescent, size_metrics.y_scale));
+      m_metrics.ascent = ascent;
+      m_metrics.height = ascent + descent;
+      m_metrics.averageCharWidth = Pixels(FT_MulFix(os2->xAvgCharWidth, size_metrics.x_scale));
+    } else {
+      m_metrics.ascent = PixelsUp(size_metrics.ascender);
+      m_metrics.height = m_metrics.ascent + PixelsUp(-size_metrics.descender);
+      m_metrics.averageCharWidth = Pixels(size_metrics.max_advance) / 2;
+    }
+    m_metrics.maxCharWidth = Pixels(size_metrics.max_advance);
+    return true;
+  }
+
+  FT_Library m_library = nullptr;
+  FT_Face m_face = nullptr;
+  int m_antiAlias = 0;
+  bool m_embolden = false;
+  RFontMetrics m_metrics;
+};
+
+// The character a code stands for in the code page; code 0 is character 0.
+char16_t CharacterOf(int code, int codePage) {
+  if (code == 0) {
+    return 0;
+  }
+  const QString text = platform::FromCodePage(QByteArray(1, static_cast<char>(code)), codePage);
+  return text.isEmpty() ? char16_t{0} : text.front().unicode();
+}
+
+// The atlas value of a coverage level.
+std::uint8_t AtlasValue(int level, int antiAlias) {
+  static constexpr int kScale[] = {255, 64, 16, 4};
+  return static_cast<std::uint8_t>(std::min(255, level * kScale[antiAlias]));
+}
+
+struct RPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// Rows of boxes across `width`: a box stays on the row while it ends before the width, each
+// followed by the spacing; rows are as high as their tallest box plus the spacing.
+struct RRows {
+  std::vector<RPosition> positions;
+  std::int64_t height = 0;
+  bool allNarrower = true;
+};
+
+RRows LayOut(const std::vector<RGlyphBox>& boxes, std::int32_t width) {
+  RRows rows;
+  rows.positions.reserve(boxes.size());
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t rowHeight = 0;
+  for (const RGlyphBox& box : boxes) {
+    if (x + box.w >= width) {
+      y += rowHeight + kGlyphSpacing;
+      x = 0;
+      rowHeight = 0;
+    }
+    rows.allNarrower = rows.allNarrower && box.w < width;
+    // Positions past the largest atlas are only ever looked at to be rejected.
+    rows.positions.push_back({static_cast<std::int32_t>(std::min<std::int64_t>(x, width)),
+                              static_cast<std::int32_t>(std::min<std::int64_t>(y, INT32_MAX))});
+    x += std::int64_t{box.w} + kGlyphSpacing;
+    rowHeight = std::max<std::int64_t>(rowHeight, box.h);
+  }
+  rows.height = y + rowHeight;
+  return rows;
+}
+
+bool Fits(const std::vector<RGlyphBox>& boxes, std::int32_t width, std::int32_t height) {
+  const RRows rows = LayOut(boxes, width);
+  return rows.allNarrower && rows.height <= height;
+}
+
+}  // namespace
+
+int MaxCoverageLevel(int antiAlias) {
+  static constexpr int kLevels[] = {1, 4, 16, 64};
+  return kLevels[std::clamp(antiAlias, 0, 3)];
+}
+
+int CodePageOfCharset(int charset) {
+  switch (charset) {
+    case 0:
+      return 1252;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 130:
+      return 1361;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    default:
+      return 0;
+  }
+}
+
+std::unique_ptr<CGlyphRasterizer> OpenFontRasterizer(const QString& name, int size, bool bold,
+                                                     bool italic, int charset, int antiAlias) {
+  auto rasterizer = std::make_unique<CFreeTypeRasterizer>();
+  if (!rasterizer->Open(name, std::clamp(size, kMinFontSize, kMaxFontSize), bold, italic, charset,
+                        std::clamp(antiAlias, 0, 3))) {
+    return nullptr;
+  }
+  return rasterizer;
+}
+
+RAtlasSize ChooseAtlasSize(const std::vector<RGlyphBox>& boxes) {
+  RAtlasSize size;
+  if (!Fits(boxes, size.width, size.height)) {
+    return size;
+  }
+  // Halving stops before a side would reach 0, so an atlas without boxes ends at 1 × 1.
+  bool halveHeight = true;
+  for (;;) {
+    RAtlasSize next = size;
+    std::int32_t& side = halveHeight ? next.height : next.width;
+    if (side < 2) {
+      return size;
+    }
+    side /= 2;
+    if (!Fits(boxes, next.width, next.height)) {
+      return size;
+    }
+    size = next;
+    halveHeight = !halveHeight;
+  }
+}
+
+RGlyphAtlas BuildGlyphAtlas(CGlyphRasterizer& rasterizer, int first, int last, int charset,
+                            int antiAlias) {
+  first = std::clamp(first, 0, kCharacterCount - 1);
+  last = std::clamp(last, 0, kCharacterCount - 1);
+  antiAlias = std::clamp(antiAlias, 0, 3);
+  const int codePage = CodePageOfCharset(charset);
+  const RFontMetrics metrics = rasterizer.Metrics();
+
+  RGlyphAtlas atlas;
+  std::array<RGlyph, kCharacterCount> glyphs;
+  std::int32_t spaceAdvance = 0;
+  for (int c = first; c <= last; ++c) {
+    atlas.s_chr[c] = CharacterOf(c, codePage);
+    RGlyph& glyph = glyphs[c];
+    glyph = rasterizer.Glyph(atlas.s_chr[c]);
+    if (c == kSpaceCode) {
+      spaceAdvance = glyph.advance != 0 ? glyph.advance
+                                        : std::min(metrics.averageCharWidth, metrics.maxCharWidth);
+    }
+    if (glyph.hasBitmap) {
+      atlas.s_w[c] = std::max(0, glyph.blackBoxX);
+      // A box is never less than empty, whatever the engine reports.
+      atlas.s_h[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+          std::int64_t{metrics.ascent} + glyph.blackBoxY - glyph.originY, 0, INT32_MAX));
+      atlas.s_offset[c] = glyph.originX;
+      atlas.s_shift[c] = glyph.advance - std::min(glyph.originX, 0);
+    }
+  }
+  if (first <= kSpaceCode && kSpaceCode <= last) {
+    if (atlas.s_h[kSpaceCode] == 0) {
+      atlas.s_h[kSpaceCode] = metrics.height;
+    }
+    if (atlas.s_w[kSpaceCode] == 0) {
+      atlas.s_w[kSpaceCode] = spaceAdvance;
+      atlas.s_shift[kSpaceCode] = spaceAdvance;
+    }
+  }
+
+  std::vector<RGlyphBox> boxes;
+  for (int c = first; c <= last; ++c) {
+    if (static_cast<std::int64_t>(atlas.s_w[c]) * atlas.s_h[c] != 1) {
+      boxes.push_back({c, atlas.s_w[c], atlas.s_h[c]});
+    }
+  }
+  std::stable_sort(boxes.begin(), boxes.end(), [](const RGlyphBox& a, const RGlyphBox& b) {
+    return static_cast<std::int64_t>(a.w) * a.h > static_cast<std::int64_t>(b.w) * b.h;
+  });
+
+  const RAtlasSize size = ChooseAtlasSize(boxes);
+  atlas.s_bw = size.width;
+  atlas.s_bh = size.height;
+  atlas.s_bytes.assign(static_cast<std::size_t>(size.width) * size.height, 0);
+
+  const RRows rows = LayOut(boxes, size.width);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const int c = boxes[i].code;
+    const RPosition at = rows.positions[i];
+    if (static_cast<std::int64_t>(at.x) + atlas.s_w[c] > size.width ||
+        static_cast<std::int64_t>(at.y) + atlas.s_h[c] > size.height) {
+      atlas.s_w[c] = 0;
+      atlas.s_h[c] = 0;
+      continue;
+    }
+    atlas.s_x[c] = at.x;
+    atlas.s_y[c] = at.y;
+    const RGlyph& glyph = glyphs[c];
+    const bool wholeCoverage =
+        glyph.blackBoxY >= 0 &&
+        glyph.coverage.size() >= static_cast<std::size_t>(atlas.s_w[c]) * glyph.blackBoxY;
+    if (c == kSpaceCode || !glyph.hasBitmap || !wholeCoverage) {
+      continue;
+    }
+    // The runner shows only the box, so rows the engine draws above it are left out rather
+    // than written over the row of boxes above.
+    const std::int64_t top = std::int64_t{at.y} + metrics.ascent - glyph.originY;
+    for (std::int32_t row = 0; row < glyph.blackBoxY; ++row) {
+      const std::int64_t y = top + row;
+      if (y < at.y || y >= std::int64_t{at.y} + atlas.s_h[c]) {
+        continue;
+      }
+      const std::uint8_t* in = glyph.coverage.data() + static_cast<std::size_t>(row) * atlas.s_w[c];
+      std::uint8_t* out = atlas.s_bytes.data() + static_cast<std::size_t>(y) * size.width + at.x;
+      for (std::int32_t col = 0; col < atlas.s_w[c]; ++col) {
+        out[col] = AtlasValue(in[col], antiAlias);
+      }
+    }
+  }
+  return atlas;
+}
+
+void WriteGlyphAtlas(CStream& str, RGlyphAtlas atlas) {
+  for (int c = 0; c < kCharacterCount; ++c) {
+    for (const std::int32_t value : {atlas.s_x[c], atlas.s_y[c], atlas.s_w[c], atlas.s_h[c],
+                                     atlas.s_shift[c], atlas.s_offset[c]}) {
+      str.WriteInteger(value);
+    }
+  }
+  str.WriteInteger(atlas.s_bw);
+  str.WriteInteger(atlas.s_bh);
+  str.WriteStream(CStream(std::move(atlas.s_bytes)));
+}
+
+}  // namespace model
