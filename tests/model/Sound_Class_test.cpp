@@ -285,6 +285,19 @@ TEST(SoundRecord, MissingFileLeavesTheSoundAsItWas) {
   ExpectSame(snd, SampleSound());
 }
 
+TEST(SoundRecord, RefusesFilesBeyondA32BitSize) {
+  // Sparse, so the test costs no disk space; refused before anything is allocated.
+  const QString path = FreshFolder() + QStringLiteral("huge.wav");
+  QFile huge(path);
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(huge.resize(qint64{1} << 31));
+  huge.close();
+  CSound snd = SampleSound();
+  EXPECT_FALSE(snd.LoadFromFile(path));
+  EXPECT_FALSE(snd.ReplaceDataFromFile(path));
+  ExpectSame(snd, SampleSound());
+}
+
 TEST(SoundRecord, SavesTheDataUnchangedAndNothingWithoutData) {
   const QString folder = FreshFolder();
   ASSERT_TRUE(SampleSound().SaveToFile(folder + QStringLiteral("out.ogg")));
