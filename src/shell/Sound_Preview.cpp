@@ -251,6 +251,7 @@ CSoundPreview::~CSoundPreview() {
 
 bool CSoundPreview::InitSound() {
   ShutdownSound();
+  ++m_generation;
   auto device = std::make_unique<RDevice>();
   device->loopback = m_output.loopback;
   std::vector<ALCint> attributes = {
@@ -616,6 +617,7 @@ void CSoundPlayback::Play(const model::CSound& snd) {
   m_engine.ShutdownSound();
   m_engine.InitSound();
   m_engine.SetMasterVolume(1.0);
+  m_generation = m_engine.Generation();
   if (snd.s_kind == model::CSound::kMultimedia) {
     m_fname = platform::TempFileName(snd.SafeExtension());
     if (!snd.s_sound->SaveToFile(m_fname)) {
@@ -632,11 +634,15 @@ void CSoundPlayback::Play(const model::CSound& snd) {
   m_engine.PlaySample(m_soundid, true);
 }
 
+bool CSoundPlayback::Playing() const {
+  return m_soundid >= 0 && m_generation == m_engine.Generation();
+}
+
 void CSoundPlayback::Stop() {
-  if (m_soundid >= 0) {
+  if (Playing()) {
     m_engine.ShutdownSound();
-    m_soundid = -1;
   }
+  m_soundid = -1;
   if (!m_fname.isEmpty()) {
     QFile::remove(m_fname);
     m_fname.clear();
@@ -644,14 +650,23 @@ void CSoundPlayback::Stop() {
 }
 
 void CSoundPlayback::ApplyEffects(const model::CSound& snd) {
+  if (!Playing()) {
+    return;
+  }
   m_engine.SetSampleEffects(m_soundid, snd.s_effects);
 }
 
 void CSoundPlayback::ApplyVolume(const model::CSound& snd) {
+  if (!Playing()) {
+    return;
+  }
   m_engine.SetSampleVolume(m_soundid, snd.s_volume);
 }
 
 void CSoundPlayback::ApplyPan(const model::CSound& snd) {
+  if (!Playing()) {
+    return;
+  }
   m_engine.SetSamplePan(m_soundid, snd.s_pan);
 }
 

@@ -85,6 +85,9 @@ class CSoundPreview : public QObject {
   bool InitSound();
   void ShutdownSound();
   bool HasDevice() const;
+  // Counts the starts of the engine, so that a holder of a slot can tell that a restart took
+  // the slot away.
+  int Generation() const { return m_generation; }
 
   // A slot, or -1 for a missing file. A file the decoders cannot take, or any file while there
   // is no device, gets a slot of kind 3 for the player.
@@ -131,11 +134,13 @@ class CSoundPreview : public QObject {
   std::unique_ptr<RPlayer> m_player;
   QTimer* m_loopTimer = nullptr;
   double m_masterGain = 1.0;
+  int m_generation = 0;
 };
 
 // One sound's preview in its window: plays the record's data looping with its effects, volume
 // and pan, restarting the engine each time, and stops it again. Kind 3 goes through a file in
-// the temporary folder, deleted when the preview stops.
+// the temporary folder, deleted when the preview stops. Windows share the engine: a preview
+// started in another window ends this one, which then neither adjusts nor stops the other.
 class CSoundPlayback {
  public:
   explicit CSoundPlayback(CSoundPreview& engine) : m_engine(engine) {}
@@ -146,8 +151,7 @@ class CSoundPlayback {
   // Nothing for a sound without data.
   void Play(const model::CSound& snd);
   void Stop();
-  bool Playing() const { return m_soundid >= 0; }
-  int SoundId() const { return m_soundid; }
+  bool Playing() const;
 
   // While playing, the new value reaches the playing sample at once.
   void ApplyEffects(const model::CSound& snd);
@@ -157,6 +161,7 @@ class CSoundPlayback {
  private:
   CSoundPreview& m_engine;
   int m_soundid = -1;
+  int m_generation = -1;
   QString m_fname;
 };
 

@@ -518,6 +518,26 @@ TEST_F(SoundPlayback, MultimediaSoundsPlayFromASafeTemporaryFile) {
   EXPECT_EQ(m_engine.PlayerLoopInterval(), 0);
 }
 
+TEST_F(SoundPlayback, APreviewInAnotherWindowEndsThisOneWithoutCrossTalk) {
+  const model::CSound first = Sound(ToneWave(1000, 0.5), 0, ".wav");
+  model::CSound second = Sound(ToneWave(1000, 0.5), 0, ".wav");
+  second.s_volume = 0.5;
+  CSoundPlayback firstWindow(m_engine);
+  CSoundPlayback secondWindow(m_engine);
+  firstWindow.Play(first);
+  secondWindow.Play(second);
+  EXPECT_FALSE(firstWindow.Playing());
+  EXPECT_TRUE(secondWindow.Playing());
+  const double before = Rms(Render(0.2), 0, 0.05, 0.2);
+
+  // The first window's slot number now names the second window's sample.
+  firstWindow.ApplyVolume(first);
+  EXPECT_NEAR(Rms(Render(0.2), 0, 0.05, 0.2), before, 1e-6);
+  firstWindow.Stop();
+  EXPECT_TRUE(secondWindow.Playing());
+  EXPECT_NEAR(Rms(Render(0.2), 0, 0.05, 0.2), before, 1e-6);
+}
+
 TEST_F(SoundPlayback, WithoutDataNothingPlays) {
   model::CSound snd;
   CSoundPlayback playback(m_engine);
