@@ -139,7 +139,10 @@ bool SourcePlaying(ALuint source) {
 }  // namespace
 
 std::int32_t SampleVolumeMillibels(double volume) {
-  return platform::Round(volume * 9600.0) - 9600;
+  // A stored volume can be anything; it must not wrap around below the integer range.
+  return std::max(platform::Round(volume * 9600.0),
+                  std::numeric_limits<std::int32_t>::min() + 9600) -
+         9600;
 }
 
 std::int32_t SamplePanValue(double pan) {
@@ -155,7 +158,7 @@ double GainOfMillibels(std::int32_t millibels) {
 }
 
 RPanGains PanGains(std::int32_t pan) {
-  const std::int32_t away = -std::min(std::abs(pan), kPanRange);
+  const std::int32_t away = -std::abs(std::clamp(pan, -kPanRange, kPanRange));
   const double lowered = std::pow(10.0, away / 2000.0);
   return {pan > 0 ? lowered : 1.0, pan < 0 ? lowered : 1.0};
 }

@@ -16,6 +16,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace shell {
@@ -149,6 +150,11 @@ TEST(SoundPreviewLevels, MapsVolumePanAndMasterToHundredthsOfDecibels) {
   EXPECT_DOUBLE_EQ(GainOfMillibels(-2000), 0.1);
   EXPECT_DOUBLE_EQ(GainOfMillibels(-9600), 0.0);
   EXPECT_NEAR(Decibels(GainOfMillibels(1000)), 10.0, 1e-9);
+
+  // Absurd stored values neither wrap around nor leave the range.
+  EXPECT_EQ(SampleVolumeMillibels(-1e300), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(SampleVolumeMillibels(std::nan("")), -9600);
+  EXPECT_NEAR(Decibels(PanGains(std::numeric_limits<std::int32_t>::min()).right), -100.0, 1e-9);
 
   const RPanGains left = PanGains(-2500);
   EXPECT_EQ(left.left, 1.0);
