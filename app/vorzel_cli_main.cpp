@@ -1,4 +1,5 @@
 #include "BuildConfig.h"
+#include "behaviour/Behaviour_Records.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
@@ -60,6 +61,7 @@ int Resave(const QString& in, const QString& out) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  behaviour::RegisterRecordClasses();
   const QStringList args = QCoreApplication::arguments().mid(1);
   const QString command = args.value(0);
   if (command == QStringLiteral("--version") && args.size() == 1) {

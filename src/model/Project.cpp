@@ -1,7 +1,10 @@
 #include "model/Project.h"
 
+#include "model/Background_Class.h"
+#include "model/Font_Class.h"
 #include "model/Project_File.h"
 #include "model/Script_Class.h"
+#include "model/Sound_Class.h"
 #include "model/Sprite_Class.h"
 #include "platform/Support_Random.h"
 
@@ -40,12 +43,12 @@ CResourceList::Factory CProject::RegisteredFactory(int kind) {
 // The kinds whose record classes are not part of the program yet get no factory: their lists
 // hold empty slots only, and a file with such a record fails to load instead of losing it.
 CProject::CProject(bool advancedMode)
-    : sounds(kKindSounds, {}),
+    : sounds(kKindSounds, FactoryOf<CSound>()),
       sprites(kKindSprites, FactoryOf<CSprite>()),
-      backgrounds(kKindBackgrounds, {}),
+      backgrounds(kKindBackgrounds, FactoryOf<CBackground>()),
       paths(kKindPaths, {}),
       scripts(kKindScripts, FactoryOf<CScript>()),
-      fonts(kKindFonts, {}),
+      fonts(kKindFonts, FactoryOf<CFont>()),
       timelines(kKindTimeLines, RegisteredFactory(kKindTimeLines)),
       objects(kKindObjects, RegisteredFactory(kKindObjects)),
       rooms(kKindRooms, {}),

@@ -1,6 +1,9 @@
 #include "shell/Vorzel_Form.h"
 
 #include "imaging/Transparency_Form.h"
+#include "behaviour/Behaviour_Records.h"
+#include "model/Background_Form.h"
+#include "model/Font_Form.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
@@ -12,6 +15,8 @@
 #include "shell/FileTypes.h"
 #include "shell/Help_Form.h"
 #include "shell/Preferences_Form.h"
+#include "shell/Sound_Form.h"
+#include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
 
 #include <QApplication>
@@ -966,11 +971,74 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
   if (node == nullptr || node->res.rtype != model::CResource::kLeaf) {
     return;
   }
-  // Of the editor windows only the settings dialog exists so far; the others open here as
-  // they are built.
-  if (node->res.rkind == model::kKindSettings) {
+  const int kind = node->res.rkind;
+  if (kind == model::kKindSettings) {
     ChangeGameOptions1Click();
+    return;
   }
+  const std::pair<int, int> key{kind, node->res.index};
+  if (const auto open = m_resourceEditors.find(key);
+      open != m_resourceEditors.end() && open->second) {
+    open->second->showNormal();
+    m_editors->setActiveSubWindow(open->second);
+    return;
+  }
+  QWidget* form = MakeResourceEditor(kind, node->res.index);
+  if (form == nullptr) {
+    return;
+  }
+  QMdiSubWindow* frame = m_editors->addSubWindow(form);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->setWindowTitle(form->windowTitle());
+  connect(form, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
+  m_resourceEditors[key] = frame;
+  frame->show();
+  CorrectMDIPosition(frame);
+}
+
+QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
+  switch (kind) {
+    case model::kKindBackgrounds:
+      return new model::TBackgroundForm(m_project.backgrounds, index, m_prefs.Advanced);
+    case model::kKindFonts:
+      return new model::TFontForm(m_project.fonts, index);
+    case model::kKindSounds:
+      return new TSoundForm(m_project.sounds, index, SoundPreview());
+    default:
+      return nullptr;
+  }
+}
+
+CSoundPreview& TMainForm::SoundPreview() {
+  if (!m_soundPreview) {
+    m_soundPreview = std::make_unique<CSoundPreview>();
+    m_soundPreview->InitSound();
+  }
+  return *m_soundPreview;
+}
+
+void TMainForm::CloseResourceEditors(const model::CTreeNode* node) {
+  if (node == nullptr) {
+    return;
+  }
+  for (int row = 0; row < node->ChildCount(); ++row) {
+    CloseResourceEditors(node->Child(row));
+  }
+  if (node->res.rtype != model::CResource::kLeaf) {
+    return;
+  }
+  const auto open = m_resourceEditors.find({node->res.rkind, node->res.index});
+  if (open == m_resourceEditors.end()) {
+    return;
+  }
+  if (QMdiSubWindow* frame = open->second) {
+    if (auto* sound = qobject_cast<TSoundForm*>(frame->widget())) {
+      sound->CloseKeepingChanges();
+    } else {
+      frame->close();
+    }
+  }
+  m_resourceEditors.erase(open);
 }
 
 void TMainForm::CorrectMDIPosition(QWidget* form) const {
@@ -984,8 +1052,13 @@ void TMainForm::CloseAll() {
   m_closingAll = true;
   const QList<QMdiSubWindow*> windows = m_editors->subWindowList();
   for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-    (*it)->close();
+    if (auto* sound = qobject_cast<TSoundForm*>((*it)->widget())) {
+      sound->CloseKeepingChanges();
+    } else {
+      (*it)->close();
+    }
   }
+  m_resourceEditors.clear();
   m_closingAll = false;
 }
 
@@ -1072,7 +1145,11 @@ void TMainForm::AddGroup1Click() {
 }
 
 void TMainForm::Delete1Click() {
-  m_logic.DeleteNode(SelectedNode());
+  model::CTreeNode* node = SelectedNode();
+  // The windows hold their resources; they go before the resources do, once the user agreed.
+  m_logic.DeleteNode(node, [this](const model::CTreeNode* doomed) {
+    CloseResourceEditors(doomed);
+  });
   UpdateTreeCommands();
 }
 
@@ -1197,6 +1274,7 @@ void ConfigureApplication() {
 
 int RunVorzel(const QStringList& arguments) {
   ConfigureApplication();
+  behaviour::RegisterRecordClasses();
   platform::QtUi ui;
   platform::ScopedUi installed(ui);
 

@@ -3,12 +3,16 @@
 #include "shell/Vorzel_Logic.h"
 
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -33,6 +37,7 @@ struct Preferences;
 
 namespace shell {
 
+class CSoundPreview;
 class CTutorials;
 
 // The main window: the resource tree on the left with the logo under it, the editor windows in
@@ -101,6 +106,11 @@ class TMainForm : public QMainWindow {
   void ShowTreeContextMenu(const QPoint& position);
   void SelectNode(model::CTreeNode* node);
   void OpenEditor(model::CTreeNode* node);
+  // The resource's window, made when it is not open; none for kinds without one.
+  QWidget* MakeResourceEditor(int kind, int index);
+  // Closes, without their own questions, the windows of the resources in the node's subtree.
+  void CloseResourceEditors(const model::CTreeNode* node);
+  CSoundPreview& SoundPreview();
   void ShowTutorial(const QString& name);
   void ShowTutorialPage();
 
@@ -143,6 +153,10 @@ class TMainForm : public QMainWindow {
   Options m_options;
   CMainLogic m_logic;
   std::unique_ptr<CTutorials> m_tutorials;
+  // Made when the first sound window opens, so a machine without sound asks nothing sooner.
+  std::unique_ptr<CSoundPreview> m_soundPreview;
+  // The one editor window of each resource, by kind and slot.
+  std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
 
   bool m_firstShow = true;
   bool m_closingAll = false;

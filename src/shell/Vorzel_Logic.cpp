@@ -448,12 +448,16 @@ void CMainLogic::FindResource() {
   platform::Ui::Current().Message(QStringLiteral("Cannot find resource ") + *name);
 }
 
-bool CMainLogic::DeleteNode(model::CTreeNode* node) {
+bool CMainLogic::DeleteNode(model::CTreeNode* node,
+                            const std::function<void(const model::CTreeNode*)>& beforeDelete) {
   if (node == nullptr || node->IsTopLevel() || !CreatableKind(node->res.rkind)) {
     return false;
   }
   if (!platform::Ui::Current().AskYesNo(DeleteQuestion(*node))) {
     return false;
+  }
+  if (beforeDelete) {
+    beforeDelete(node);
   }
   return m_project.tree.DeleteNode(node);
 }
@@ -462,8 +466,9 @@ RKindSupport CMainLogic::SupportOf(int kind) const {
   RKindSupport support;
   const model::CResourceList* list = m_project.List(kind);
   support.records = list == nullptr || list->CanHoldRecords();
-  // The settings dialog is the one editor window the program has so far.
-  support.editor = kind == model::kKindSettings;
+  // The kinds whose editor windows exist so far.
+  support.editor = kind == model::kKindSettings || kind == model::kKindBackgrounds ||
+                   kind == model::kKindFonts || kind == model::kKindSounds;
   return support;
 }
 

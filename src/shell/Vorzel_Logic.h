@@ -117,7 +117,9 @@ class CMainLogic {
   // Asks for a name and shows the first resource of that name (objects first).
   void FindResource();
   // Asks, then deletes a group or resource leaf; roots and nothing selected do nothing.
-  bool DeleteNode(model::CTreeNode* node);
+  // `beforeDelete` runs once the user agreed, before anything is gone.
+  bool DeleteNode(model::CTreeNode* node,
+                  const std::function<void(const model::CTreeNode*)>& beforeDelete = {});
 
   // The support the program has for a kind: records it can make and editors it has.
   RKindSupport SupportOf(int kind) const;
