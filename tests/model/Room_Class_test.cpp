@@ -658,6 +658,13 @@ TEST_F(RoomLookupTest, ExtentsHoldTheRoomAndEverythingInIt) {
   std::int32_t lastTile = 0;
   room.AddTile(Tile(0, 60, 4, 4, 0, 0), lastTile);
   EXPECT_EQ(room.r_extents, (RRoomRect{-20, -30, 332, 64}));
+
+  // Stored extremes must not overflow the sums.
+  constexpr int kMax = std::numeric_limits<int>::max();
+  room.r_tile.push_back(Tile(kMax - 1, 0, kMax, 1, 0, 0));
+  room.r_instance.push_back(Instance(std::numeric_limits<int>::min(), 0, 0, 0));
+  room.CalcExtents(m_lookup);
+  EXPECT_EQ(room.r_extents, (RRoomRect{std::numeric_limits<int>::min(), -30, kMax, 64}));
 }
 
 TEST_F(RoomLookupTest, InstancesOutsideTheRoom) {
