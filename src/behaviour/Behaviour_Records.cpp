@@ -10,6 +10,10 @@ void RegisterRecordClasses() {
   model::RegisterRecordClass(model::kKindObjects, [](model::CProject& project) {
     return std::make_unique<CObject>(project);
   });
+  model::RegisterObjectInfo([](const model::CRecord& record) {
+    const auto& object = static_cast<const CObject&>(record);
+    return model::RObjectInfo{object.o_spriteindex, object.o_depth};
+  });
   model::RegisterRecordClass(model::kKindTimeLines,
                              [](model::CProject&) { return std::make_unique<CTimeLine>(); });
 }

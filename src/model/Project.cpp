@@ -2,6 +2,7 @@
 
 #include "model/Background_Class.h"
 #include "model/Font_Class.h"
+#include "model/Path_Class.h"
 #include "model/Project_File.h"
 #include "model/Script_Class.h"
 #include "model/Sound_Class.h"
@@ -32,6 +33,45 @@ void RegisterRecordClass(int kind, ProjectRecordFactory factory) {
   Registry()[kind] = std::move(factory);
 }
 
+namespace {
+
+std::function<RObjectInfo(const CRecord&)>& ObjectInfo() {
+  static std::function<RObjectInfo(const CRecord&)> info;
+  return info;
+}
+
+}  // namespace
+
+void RegisterObjectInfo(std::function<RObjectInfo(const CRecord&)> info) {
+  ObjectInfo() = std::move(info);
+}
+
+bool CProjectRoomLookup::ObjectExists(int obj) const {
+  return m_project.objects.Exists(obj);
+}
+
+RObjectInfo CProjectRoomLookup::InfoOf(int obj) const {
+  const CRecord* record = m_project.objects.Get(obj);
+  return record != nullptr && ObjectInfo() ? ObjectInfo()(*record) : RObjectInfo{};
+}
+
+int CProjectRoomLookup::ObjectSprite(int obj) const {
+  return InfoOf(obj).sprite;
+}
+
+int CProjectRoomLookup::ObjectDepth(int obj) const {
+  return InfoOf(obj).depth;
+}
+
+bool CProjectRoomLookup::SpriteBox(int spr, RSpriteBox& box) const {
+  const CSprite* sprite = m_project.sprites.GetAs<CSprite>(spr);
+  if (sprite == nullptr) {
+    return false;
+  }
+  box = {sprite->Width(), sprite->Height(), sprite->i_xorig, sprite->i_yorig};
+  return true;
+}
+
 CResourceList::Factory CProject::RegisteredFactory(int kind) {
   const auto found = Registry().find(kind);
   if (found == Registry().end()) {
@@ -40,18 +80,18 @@ CResourceList::Factory CProject::RegisteredFactory(int kind) {
   return [this, factory = found->second] { return factory(*this); };
 }
 
-// The kinds whose record classes are not part of the program yet get no factory: their lists
-// hold empty slots only, and a file with such a record fails to load instead of losing it.
+// Objects and time lines come from the registration; without it their lists hold empty slots
+// only, and a file with such a record fails to load instead of losing it.
 CProject::CProject(bool advancedMode)
     : sounds(kKindSounds, FactoryOf<CSound>()),
       sprites(kKindSprites, FactoryOf<CSprite>()),
       backgrounds(kKindBackgrounds, FactoryOf<CBackground>()),
-      paths(kKindPaths, {}),
+      paths(kKindPaths, FactoryOf<CPath>()),
       scripts(kKindScripts, FactoryOf<CScript>()),
       fonts(kKindFonts, FactoryOf<CFont>()),
       timelines(kKindTimeLines, RegisteredFactory(kKindTimeLines)),
       objects(kKindObjects, RegisteredFactory(kKindObjects)),
-      rooms(kKindRooms, {}),
+      rooms(kKindRooms, FactoryOf<CRoom>()),
       tree([this](int kind) { return List(kind); }) {
   Reset(advancedMode);
 }

@@ -5,6 +5,7 @@
 #include "model/GameInfo_Class.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
+#include "model/Room_Class.h"
 #include "model/Settings_Class.h"
 #include "model/Trigger_Class.h"
 
@@ -24,6 +25,14 @@ class CProject;
 // earlier keeps lists that cannot hold those records.
 using ProjectRecordFactory = std::function<std::unique_ptr<CRecord>(CProject&)>;
 void RegisterRecordClass(int kind, ProjectRecordFactory factory);
+
+// What rooms need of an object record: its sprite and depth. The object class registers this
+// with itself; without it, objects have no sprite and depth 0.
+struct RObjectInfo {
+  std::int32_t sprite = -1;
+  std::int32_t depth = 0;
+};
+void RegisterObjectInfo(std::function<RObjectInfo(const CRecord&)> info);
 
 // The extension packages a project uses, by name.
 struct CUsedExtensions {
@@ -83,6 +92,20 @@ class CProject {
   std::array<CResourceList*, 9> Lists();
   std::array<const CResourceList*, 9> Lists() const;
   CResourceList::Factory RegisteredFactory(int kind);
+};
+
+// Rooms' questions about objects and sprites, answered from the project's lists.
+class CProjectRoomLookup final : public CRoomLookup {
+ public:
+  explicit CProjectRoomLookup(const CProject& project) : m_project(project) {}
+  bool ObjectExists(int obj) const override;
+  int ObjectSprite(int obj) const override;
+  int ObjectDepth(int obj) const override;
+  bool SpriteBox(int spr, RSpriteBox& box) const override;
+
+ private:
+  RObjectInfo InfoOf(int obj) const;
+  const CProject& m_project;
 };
 
 // The project of this run of the program.

@@ -235,6 +235,8 @@ bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& cont
   }
   project.lastInstanceId = str.ReadInteger();
   project.lastTileId = str.ReadInteger();
+  RoomsLoaded(project.rooms, CProjectRoomLookup(project), project.lastInstanceId,
+              project.lastTileId);
   ui.ProgressStep(95);
   if (version >= 620 && (!project.includedFiles.ReadSection(str) ||
                          !ReadExtensions(str, project.extensions, context))) {
@@ -266,6 +268,9 @@ bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& con
       {&project.paths, 70},     {&project.scripts, 75}, {&project.fonts, 80},
       {&project.timelines, 85}, {&project.objects, 90}, {&project.rooms, 95}};
   for (const auto& [list, percent] : lists) {
+    if (list == &project.rooms) {
+      RoomsBeforeSave(project.rooms, CProjectRoomLookup(project), project.backgrounds);
+    }
     if (!list->WriteSection(str, false)) {
       return false;
     }

@@ -1,7 +1,7 @@
 #include "shell/Vorzel_Form.h"
 
-#include "imaging/Transparency_Form.h"
 #include "behaviour/Behaviour_Records.h"
+#include "imaging/Transparency_Form.h"
 #include "model/Background_Form.h"
 #include "model/Font_Form.h"
 #include "model/Project.h"
@@ -530,9 +530,10 @@ void TMainForm::BuildActions() {
 
   MakeAction("AddSprite1", QStringLiteral("Create &Sprite"), QStringLiteral("Shift+Ctrl+S"),
              nullptr);
-  MakeAction("AddSound1", QStringLiteral("Create So&und"), QStringLiteral("Shift+Ctrl+U"), nullptr);
+  MakeAction("AddSound1", QStringLiteral("Create So&und"), QStringLiteral("Shift+Ctrl+U"),
+             &F::AddSound1Click);
   MakeAction("AddBackground1", QStringLiteral("Create &Background"), QStringLiteral("Shift+Ctrl+B"),
-             nullptr);
+             &F::AddBackground1Click);
   MakeAction("AddPath1", QStringLiteral("Create &Path"), QStringLiteral("Shift+Ctrl+P"),
              &F::AddPath1Click);
   MakeAction("AddScript1", QStringLiteral("Create S&cript"), QStringLiteral("Shift+Ctrl+C"),
@@ -1147,9 +1148,8 @@ void TMainForm::AddGroup1Click() {
 void TMainForm::Delete1Click() {
   model::CTreeNode* node = SelectedNode();
   // The windows hold their resources; they go before the resources do, once the user agreed.
-  m_logic.DeleteNode(node, [this](const model::CTreeNode* doomed) {
-    CloseResourceEditors(doomed);
-  });
+  m_logic.DeleteNode(node,
+                     [this](const model::CTreeNode* doomed) { CloseResourceEditors(doomed); });
   UpdateTreeCommands();
 }
 
@@ -1197,6 +1197,14 @@ void TMainForm::AddResource(int kind) {
     SelectNode(added);
     OpenEditor(added);
   }
+}
+
+void TMainForm::AddSound1Click() {
+  AddResource(model::kKindSounds);
+}
+
+void TMainForm::AddBackground1Click() {
+  AddResource(model::kKindBackgrounds);
 }
 
 void TMainForm::AddPath1Click() {

@@ -134,6 +134,8 @@ class TMainForm : public QMainWindow {
   void FindResource1Click();
   void ExpandResourceTree1Click();
   void CollapseResourceTree1Click();
+  void AddSound1Click();
+  void AddBackground1Click();
   void AddPath1Click();
   void AddScript1Click();
   void AddFont1Click();

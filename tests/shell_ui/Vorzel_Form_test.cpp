@@ -129,8 +129,7 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
   } cases[] = {
       {model::kKindScripts, false, "Create Script", true, false, false, false, true},
       {model::kKindScripts, true, "Insert Script", true, true, true, false, true},
-      // No sprite can be made yet: creating one waits, grouping does not.
-      {model::kKindSprites, false, "Create Sprite", false, false, false, false, false},
+      {model::kKindSprites, false, "Create Sprite", true, false, false, false, false},
       {model::kKindSettings, false, "Insert ", false, false, false, true, false},
   };
   model::CTreeNode* script =
@@ -151,6 +150,29 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
   for (const char* name : {"AddSprite1", "Run1", "Createstandalone1", "ImportResources1"}) {
     EXPECT_FALSE(Action(name)->isEnabled()) << name;
   }
+}
+
+TEST_F(VorzelFormTest, ResourceWindowsOpenOncePerResourceAndCloseBeforeTheirResource) {
+  TMainForm& form = Shown();
+  Action("AddBackground1")->trigger();
+  Action("AddFont1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 2);
+  EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
+            QStringLiteral("Background Properties: background0"));
+
+  // Opening the background again shows its one window.
+  model::CTreeNode* background = Root(model::kKindBackgrounds)->Child(0);
+  Select(background);
+  Action("Properties1")->trigger();
+  EXPECT_EQ(form.EditorArea()->subWindowList().size(), 2);
+
+  m_ui.ReplyYesNo(true);
+  Action("Delete1")->trigger();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  EXPECT_FALSE(m_project.backgrounds.Exists(0));
+  EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
+            QStringLiteral("Font Properties"));
 }
 
 TEST_F(VorzelFormTest, TreeCommandsWorkOnScripts) {
