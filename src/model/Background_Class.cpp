@@ -19,7 +19,6 @@ namespace {
 constexpr std::int32_t kVersion = 710;
 constexpr std::int32_t kOldestLegacy = 400;
 constexpr std::int32_t kNewestLegacy = 543;
-constexpr std::int32_t kFileMagic = 1234321;
 // Lines of the tile grid invert the colour and leave the alpha alone.
 constexpr TColor32 kGridXor = 0x00FFFFFFu;
 constexpr std::int32_t kSmallestGridTile = 3;
@@ -150,19 +149,7 @@ bool CBackground::LoadFromFile(const QString& fname) {
 }
 
 bool CBackground::LoadFromBackgroundFile(const QString& fname) {
-  CStream file;
-  if (!file.LoadFromFile(fname)) {
-    return false;
-  }
-  try {
-    if (file.ReadInteger() != kFileMagic) {
-      return false;
-    }
-    CStream record = file.ReadStreamC();
-    return LoadFromStream(record);
-  } catch (const StreamError&) {
-    return false;
-  }
+  return LoadRecordFile(fname, [this](CStream& record) { return LoadFromStream(record); });
 }
 
 bool CBackground::SaveToBackgroundFile(const QString& fname) const {
@@ -170,10 +157,7 @@ bool CBackground::SaveToBackgroundFile(const QString& fname) const {
   if (!WriteRecord(record, false)) {
     return false;
   }
-  CStream file;
-  file.WriteInteger(kFileMagic);
-  file.WriteStreamC(record);
-  return file.SaveToFile(fname);
+  return SaveRecordFile(fname, record);
 }
 
 QImage CBackground::GetIcon() const {

@@ -20,7 +20,6 @@ constexpr std::int32_t kVersion = 800;
 constexpr std::int32_t kNewestVersion = 810;
 constexpr std::int32_t kOldestLegacy = 400;
 constexpr std::int32_t kNewestLegacy = 542;
-constexpr std::int32_t kFileMagic = 1234321;
 constexpr std::int32_t kDefaultSize = 32;
 // What shows through a GIF's transparent pixels: the colour the sprite editor keys out.
 constexpr imaging::TColor32 kGifBackground = imaging::MakeColor32(64, 128, 0, 255);
@@ -339,24 +338,14 @@ bool CSprite::LoadStripFromFile(const QString& fname, std::int32_t imgnumb) {
 }
 
 bool CSprite::LoadFromSpriteFile(const QString& fname) {
-  CStream file;
-  if (!file.LoadFromFile(fname)) {
-    return false;
-  }
-  CSprite fresh;
-  try {
-    if (file.ReadInteger() != kFileMagic) {
-      return false;
-    }
-    CStream record = file.ReadStreamC();
+  return LoadRecordFile(fname, [this](CStream& record) {
+    CSprite fresh;
     if (!fresh.LoadFromStream(record)) {
       return false;
     }
-  } catch (const StreamError&) {
-    return false;
-  }
-  *this = std::move(fresh);
-  return true;
+    *this = std::move(fresh);
+    return true;
+  });
 }
 
 bool CSprite::SaveToSpriteFile(const QString& fname) {
@@ -364,10 +353,7 @@ bool CSprite::SaveToSpriteFile(const QString& fname) {
   if (!SaveToStream(record, false)) {
     return false;
   }
-  CStream file;
-  file.WriteInteger(kFileMagic);
-  file.WriteStreamC(record);
-  return file.SaveToFile(fname);
+  return SaveRecordFile(fname, record);
 }
 
 QImage CSprite::GetIcon() const {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace model {
@@ -25,5 +29,15 @@ class CRecord {
   // A deep copy.
   virtual std::unique_ptr<CRecord> Clone() const = 0;
 };
+
+// The resource files of single records (sprite and background files): a magic Integer, then the
+// record in one compressed sub-stream.
+inline constexpr std::int32_t kRecordFileMagic = 1234321;
+
+// Hands the record's sub-stream to `read`. False when the file is missing or unreadable, the
+// magic differs, the data end early or `read` says so.
+bool LoadRecordFile(const QString& fname, const std::function<bool(CStream&)>& read);
+// False when the file cannot be written; the old file then stays as it was.
+bool SaveRecordFile(const QString& fname, const CStream& record);
 
 }  // namespace model

@@ -5,6 +5,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
 #include "platform/Support_DateTime.h"
+#include "support/FormTesting.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -28,26 +29,11 @@
 namespace model {
 namespace {
 
+using testing_support::Button;
+using testing_support::Child;
+
 QDateTime FixedTime() {
   return QDateTime(QDate(2024, 5, 17), QTime(10, 30));
-}
-
-template <typename T>
-T* Child(const QWidget& form, const char* name) {
-  T* child = form.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) {
-    throw std::logic_error(std::string("no control named ") + name);
-  }
-  return child;
-}
-
-QAbstractButton* Button(const QWidget& form, const QString& caption) {
-  for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
-    if (button->text() == caption) {
-      return button;
-    }
-  }
-  throw std::logic_error("no button captioned " + caption.toStdString());
 }
 
 // A font list with one font whose last change lies in the past, so that a touch shows.

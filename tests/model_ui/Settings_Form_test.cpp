@@ -5,6 +5,7 @@
 #include "model/Support_Bmp.h"
 #include "platform/Platform_RecordingUi.h"
 #include "platform/Support_DateTime.h"
+#include "support/FormTesting.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,9 @@
 
 namespace model {
 namespace {
+
+using testing_support::Button;
+using testing_support::Child;
 
 using ::testing::IsEmpty;
 using testing_support::FreshFolder;
@@ -56,24 +60,6 @@ class OptionFormTest : public ::testing::Test {
   platform::ScopedUi scopedUi{ui};
 };
 
-// Throws rather than returning null, so a missing control fails its test instead of crashing
-// the program.
-QAbstractButton* Button(const QWidget& form, const QString& caption) {
-  QAbstractButton* found = nullptr;
-  for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
-    if (button->text() == caption) {
-      if (found != nullptr) {
-        throw std::logic_error("two buttons captioned " + caption.toStdString());
-      }
-      found = button;
-    }
-  }
-  if (found == nullptr) {
-    throw std::logic_error("no button captioned " + caption.toStdString());
-  }
-  return found;
-}
-
 QGroupBox* Group(const QWidget& form, const QString& title) {
   for (QGroupBox* group : form.findChildren<QGroupBox*>()) {
     if (group->title() == title) {
@@ -81,15 +67,6 @@ QGroupBox* Group(const QWidget& form, const QString& title) {
     }
   }
   throw std::logic_error("no group titled " + title.toStdString());
-}
-
-template <typename T>
-T* Child(const QWidget& form, const char* name) {
-  T* child = form.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) {
-    throw std::logic_error(std::string("no control named ") + name);
-  }
-  return child;
 }
 
 // Whether the user would see `widget` on its tab.

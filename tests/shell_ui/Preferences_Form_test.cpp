@@ -1,6 +1,7 @@
 #include "shell/Preferences_Form.h"
 
 #include "platform/Platform_RecordingUi.h"
+#include "support/FormTesting.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,9 @@ void PrintTo(const Preferences& prefs, std::ostream* out) {
 
 namespace shell {
 namespace {
+
+using testing_support::Button;
+using testing_support::Child;
 
 using platform::Preferences;
 using platform::TColor;
@@ -109,26 +113,6 @@ const struct {
     {"RadioCode1", "RadioCode2", &Preferences::CodeEditorInternal},
     {"RadioEditor1", "RadioEditor2", &Preferences::ImageEditorInternal},
 };
-
-// Throws rather than returning null, so a missing control fails its test instead of crashing
-// the program.
-template <typename T>
-T* Child(const QWidget& form, const char* name) {
-  T* child = form.findChild<T*>(QString::fromLatin1(name));
-  if (child == nullptr) {
-    throw std::logic_error(std::string("no control named ") + name);
-  }
-  return child;
-}
-
-QAbstractButton* Button(const QWidget& form, const QString& caption) {
-  for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
-    if (button->text() == caption) {
-      return button;
-    }
-  }
-  throw std::logic_error("no button captioned " + caption.toStdString());
-}
 
 // The colour a swatch button shows.
 QColor Swatch(const QWidget& form, const char* name) {
