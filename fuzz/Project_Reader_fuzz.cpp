@@ -1,3 +1,4 @@
+#include "behaviour/Behaviour_Records.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Support_Stream.h"
@@ -9,7 +10,9 @@
 // Feeds arbitrary bytes to the project reader. A crash, a sanitizer report, a hang or an
 // exception other than the stream's own read error is a finding.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool registered = (behaviour::RegisterRecordClasses(), true);
   static model::CProject project;
+  (void)registered;
   platform::RecordingUi ui;
   platform::ScopedUi installed(ui);
   project.Reset(true);
