@@ -1356,6 +1356,15 @@ const CBuiltinNames& BuiltinNames() {
   return names;
 }
 
+std::optional<std::int32_t> BuiltinArgCount(const QString& name) {
+  const CBuiltinNames& names = BuiltinNames();
+  const std::optional<std::int32_t> index = names.FindFunction(name);
+  if (!index) {
+    return std::nullopt;
+  }
+  return names.FunctionArgCount(*index);
+}
+
 bool IsValidName(const QString& name) {
   if (name.isEmpty() || !(IsAsciiLetter(name[0]) || name[0] == QLatin1Char('_'))) {
     return false;

@@ -48,6 +48,10 @@ void RegisterBuiltinFunctions(CBuiltinNames& names);
 // The process-wide tables, registered on first use.
 const CBuiltinNames& BuiltinNames();
 
+// The argument count of the built-in function of that name in the process-wide table, none
+// when the language has no such function.
+std::optional<std::int32_t> BuiltinArgCount(const QString& name);
+
 // An ASCII letter or "_", then ASCII letters, digits and "_"; never empty.
 bool IsValidName(const QString& name);
 

@@ -44,9 +44,11 @@ TEST(BuiltinNames, LookupIsExactAndCaseSensitive) {
     ASSERT_TRUE(index) << f.name;
     EXPECT_EQ(names.FunctionName(*index), QLatin1String(f.name));
     EXPECT_EQ(names.FunctionArgCount(*index), f.argcount) << f.name;
+    EXPECT_EQ(BuiltinArgCount(QLatin1String(f.name)), f.argcount) << f.name;
   }
   for (const char* missing : {"Action_move", "action_move ", "begin", "", "action_set_variable"}) {
     EXPECT_FALSE(names.FindFunction(QLatin1String(missing))) << missing;
+    EXPECT_FALSE(BuiltinArgCount(QLatin1String(missing))) << missing;
   }
   EXPECT_EQ(names.FunctionArgCount(-1), kNoSuchFunction);
   EXPECT_EQ(names.FunctionArgCount(names.FunctionCount()), kNoSuchFunction);
