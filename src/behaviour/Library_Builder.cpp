@@ -255,16 +255,22 @@ void CSourceParser::HeaderField(const QString& key, const QString& value) {
 
 void CSourceParser::LoadIcon(const QString& name) {
   QImageReader reader(QDir(m_icons).filePath(name));
-  const QImage icon = reader.read();
-  if (icon.isNull()) {
+  // The size comes from the header, so a picture of the wrong size is never decoded.
+  const QSize size = reader.size();
+  if (!size.isValid()) {
     Error(m_line, QStringLiteral("icon %1 is missing from %2 or not a picture")
                       .arg(Quoted(name), QFileInfo(m_icons).fileName()));
     return;
   }
-  if (icon.width() != kIconSide || icon.height() != kIconSide) {
+  if (size != QSize(kIconSide, kIconSide)) {
     Error(m_line, QStringLiteral("icon %1 is %2 x %3, not %4 x %4")
-                      .arg(Quoted(name), QString::number(icon.width()),
-                           QString::number(icon.height()), QString::number(kIconSide)));
+                      .arg(Quoted(name), QString::number(size.width()),
+                           QString::number(size.height()), QString::number(kIconSide)));
+    return;
+  }
+  const QImage icon = reader.read();
+  if (icon.isNull()) {
+    Error(m_line, QStringLiteral("icon %1 cannot be decoded").arg(Quoted(name)));
     return;
   }
   // The file keeps no alpha, so a see-through pixel would show whatever colour it hides.
@@ -514,15 +520,8 @@ void CSourceParser::FinishAction() {
 
 std::optional<CActionLibrary> CSourceParser::Parse(const QString& text) {
   m_errorCount = m_errors.size();
-  m_library.s_actions.clear();
-  m_library.s_caption.clear();
-  m_library.s_author.clear();
-  m_library.s_version = 100;
+  // The same source gives the same file whenever it is built, not stamped with today.
   m_library.s_lastchanged = 0;
-  m_library.s_information.clear();
-  m_library.s_initcode.clear();
-  m_library.s_advanced = false;
-  m_library.s_maxid = 0;
 
   // What is missing at the end is reported on the last line that says something.
   int lastLine = 1;

@@ -24,8 +24,8 @@ using testing_support::WriteWholeFile;
 constexpr QRgb kKey = 0xFFFF00FFu;
 constexpr QRgb kInk = 0xFF0080FFu;
 
-// A source folder with the pictures the cases name: a good one, one of the wrong size and one
-// with see-through pixels.
+// A source folder with the pictures the cases name: a good one, one of the wrong size, one
+// with see-through pixels and one cut short.
 QString SourceFolder() {
   const QString folder = FreshFolder();
   QDir(folder).mkdir(QStringLiteral("icons"));
@@ -43,6 +43,9 @@ QString SourceFolder() {
   QImage clear(32, 32, QImage::Format_ARGB32);
   clear.fill(0u);
   clear.save(folder + QStringLiteral("icons/clear.png"));
+  QByteArray cut = testing_support::ReadWholeFile(folder + QStringLiteral("icons/ok.png"));
+  cut.chop(cut.size() / 2);
+  WriteWholeFile(folder + QStringLiteral("icons/cut.png"), cut);
   return folder;
 }
 
@@ -147,6 +150,8 @@ TEST(LibraryBuilder, ABrokenRuleNamesItsLine) {
       // Pictures.
       {kHeader + QStringLiteral("action 1\nname A\nimage none.png\n"),
        "5: icon \"none.png\" is missing from icons or not a picture"},
+      {kHeader + QStringLiteral("action 1\nname A\nimage cut.png\n"),
+       "5: icon \"cut.png\" cannot be decoded"},
       {kHeader + QStringLiteral("action 1\nname A\nimage small.png\n"),
        "5: icon \"small.png\" is 16 x 16, not 32 x 32"},
       {kHeader + QStringLiteral("action 1\nname A\nimage clear.png\n"),
