@@ -25,7 +25,6 @@ constexpr std::int32_t kMaxMenuItems = 64;
 // The argument editor has this many rows.
 constexpr std::int32_t kEditorRows = 6;
 constexpr std::int32_t kInterfaceEditor = 0;
-constexpr std::int32_t kExeNone = 0;
 constexpr std::int32_t kExeFunction = 1;
 constexpr std::int32_t kExeCode = 2;
 
@@ -65,6 +64,16 @@ const std::map<QString, std::int32_t> kArgumentKinds = {
     {QStringLiteral("color"), kArgColor},
     {QStringLiteral("timeline"), kArgTimeLine},
     {QStringLiteral("fontstring"), kArgFontString}};
+
+// The first word of a line and the rest, trimmed.
+std::pair<QString, QString> SplitFirstWord(const QString& line) {
+  static const QRegularExpression blank(QStringLiteral("\\s"));
+  const qsizetype at = line.indexOf(blank);
+  if (at < 0) {
+    return {line, QString()};
+  }
+  return {line.left(at), line.mid(at + 1).trimmed()};
+}
 
 QString Quoted(const QString& text) {
   return QLatin1Char('"') + text + QLatin1Char('"');
@@ -355,8 +364,7 @@ void CSourceParser::ArgumentField(const QString& key, const QString& value) {
       Error(m_line, QStringLiteral("an action has at most %1 arguments").arg(kMaxArguments));
       return;
     }
-    const qsizetype blank = value.indexOf(QLatin1Char(' '));
-    const QString kindName = value.left(blank);
+    const auto [kindName, captionText] = SplitFirstWord(value);
     if (kindName.isEmpty()) {
       Error(m_line, QStringLiteral("\"arg\" needs an argument kind and a caption"));
       return;
@@ -369,7 +377,7 @@ void CSourceParser::ArgumentField(const QString& key, const QString& value) {
       Error(m_line, QStringLiteral("argument kind %1 is outside 0..15").arg(*kind));
       return;
     }
-    const auto caption = Text(blank < 0 ? QString() : value.mid(blank + 1).trimmed());
+    const auto caption = Text(captionText);
     if (!caption) {
       return;
     }
@@ -417,9 +425,7 @@ void CSourceParser::StartAction(const QString& key, const QString& value) {
   m_action = TActionState{};
   m_action.line = m_line;
 
-  const qsizetype blank = value.indexOf(QLatin1Char(' '));
-  const QString idText = value.left(blank);
-  const QString rest = blank < 0 ? QString() : value.mid(blank + 1).trimmed();
+  const auto [idText, rest] = SplitFirstWord(value);
   const std::optional<std::int32_t> id = idText.isEmpty() ? std::nullopt : Integer(idText);
   if (idText.isEmpty()) {
     Error(m_line, QStringLiteral("%1 needs an action id").arg(Quoted(key)));
@@ -533,9 +539,7 @@ std::optional<CActionLibrary> CSourceParser::Parse(const QString& text) {
       continue;
     }
     lastLine = m_line;
-    const qsizetype blank = line.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    const QString key = line.left(blank);
-    const QString value = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
+    const auto [key, value] = SplitFirstWord(line);
     if (key == QLatin1String("action") || key == QLatin1String("gap") ||
         key == QLatin1String("label")) {
       StartAction(key, value);
