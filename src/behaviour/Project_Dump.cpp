@@ -26,7 +26,8 @@
 // - the changed flags, which loading clears and editing sets;
 // - what is derived from other fields and rebuilt when they are read: a path's polyline and its
 //   length, a room's extents (which the editor widens while instances are placed but never
-//   narrows) and its editor's maximised state, which is never stored;
+//   narrows);
+// - the room window's maximised state, which is never stored;
 // - events of objects without actions, which count as absent everywhere and are not stored.
 
 namespace behaviour {
@@ -458,8 +459,8 @@ V ResourceList(const model::CResourceList& list) {
       continue;
     }
     entries.Append(V::Object()
-                     .Add(QStringLiteral("name"), Text(list.NameOf(i)))
-                     .Add(QStringLiteral("record"), Record(list.Kind(), *list.Get(i))));
+                       .Add(QStringLiteral("name"), Text(list.NameOf(i)))
+                       .Add(QStringLiteral("record"), Record(list.Kind(), *list.Get(i))));
   }
   return entries;
 }
