@@ -13,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QtEndian>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -69,22 +71,26 @@ V Block(const model::CStream& stream) {
 
 // Pixels are hashed as four bytes each, blue, green, red and alpha (the little-endian form of
 // $AARRGGBB, as they lie in memory here), spelled out so that the hash is the same on any machine.
+// They go through a buffer of bounded size, whatever the size the picture claims.
 class TPixelHash {
  public:
-  explicit TPixelHash(std::int32_t width) : m_row(static_cast<std::size_t>(width)) {}
-
-  void AddRow(const std::uint32_t* pixels) {
-    for (std::size_t x = 0; x < m_row.size(); ++x) {
-      m_row[x] = qToLittleEndian(pixels[x]);
+  void Add(const std::uint32_t* pixels, std::size_t count) {
+    while (count > 0) {
+      const std::size_t part = std::min(count, m_buffer.size());
+      for (std::size_t i = 0; i < part; ++i) {
+        m_buffer[i] = qToLittleEndian(pixels[i]);
+      }
+      m_hash.addData(QByteArrayView(reinterpret_cast<const char*>(m_buffer.data()),
+                                    static_cast<qsizetype>(part * sizeof(std::uint32_t))));
+      pixels += part;
+      count -= part;
     }
-    m_hash.addData(QByteArrayView(reinterpret_cast<const char*>(m_row.data()),
-                                  static_cast<qsizetype>(m_row.size() * sizeof(std::uint32_t))));
   }
 
   QString Result() const { return QString::fromLatin1(m_hash.result().toHex()); }
 
  private:
-  std::vector<std::uint32_t> m_row;
+  std::array<std::uint32_t, 4096> m_buffer{};
   QCryptographicHash m_hash{QCryptographicHash::Sha256};
 };
 
@@ -95,13 +101,9 @@ V Picture(std::int32_t width, std::int32_t height, const TPixelHash& hash) {
       .Add(QStringLiteral("sha256"), Text(hash.Result()));
 }
 
-// A picture without pixels (also one stored as 0 x n) hashes no rows.
 V Picture(const imaging::TBitmap32& bitmap) {
-  const std::size_t width = bitmap.s_data.empty() ? 0 : static_cast<std::size_t>(bitmap.s_w);
-  TPixelHash hash(static_cast<std::int32_t>(width));
-  for (std::size_t at = 0; width > 0 && at + width <= bitmap.s_data.size(); at += width) {
-    hash.AddRow(bitmap.s_data.data() + at);
-  }
+  TPixelHash hash;
+  hash.Add(bitmap.s_data.data(), bitmap.s_data.size());
   return Picture(bitmap.s_w, bitmap.s_h, hash);
 }
 
@@ -110,9 +112,10 @@ V Picture(const QImage& image) {
     return V::Null();
   }
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  TPixelHash hash(argb.width());
+  TPixelHash hash;
   for (int y = 0; y < argb.height(); ++y) {
-    hash.AddRow(reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y)));
+    hash.Add(reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y)),
+             static_cast<std::size_t>(argb.width()));
   }
   return Picture(argb.width(), argb.height(), hash);
 }

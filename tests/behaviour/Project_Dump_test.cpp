@@ -136,7 +136,7 @@ struct DumpFixture : Registered, ::testing::Test {
     sprite.i_bbox = {1, 0, 2, 1};
 
     auto& background = NewResource<model::CBackground>(p, model::kKindBackgrounds);
-    background.i_bitmap = Picture(5, 4, 0x80402010u);
+    background.i_bitmap = Picture(70, 80, 0x80402010u);
     background.i_istileset = true;
     background.i_tilewidth = 2;
     background.i_tileheight = 3;
@@ -406,24 +406,30 @@ TEST_F(DumpFixture, TextIsJsonHoldingTheValuesAndHashes) {
           {"sha256",
            QString::fromLatin1(
                QCryptographicHash::hash("OggS and more", QCryptographicHash::Sha256).toHex())}}));
-  const imaging::TBitmap32 first = Picture(3, 2, 0x11223344u);
-  QByteArray pixels;
-  for (const imaging::TColor32 pixel : first.s_data) {
-    pixels.append(static_cast<char>(imaging::Blue32(pixel)))
-        .append(static_cast<char>(imaging::Green32(pixel)))
-        .append(static_cast<char>(imaging::Red32(pixel)))
-        .append(static_cast<char>(imaging::Alpha32(pixel)));
-  }
-  const QJsonObject frame =
-      json[QStringLiteral("sprites")][1][QStringLiteral("record")][QStringLiteral("i_bitmap")][0]
-          .toObject();
+  // The bytes blue, green, red, alpha of every pixel in turn; the background is larger than
+  // what the dump hashes in one go.
+  const auto expected = [](const imaging::TBitmap32& picture) {
+    QByteArray pixels;
+    for (const imaging::TColor32 pixel : picture.s_data) {
+      pixels.append(static_cast<char>(imaging::Blue32(pixel)))
+          .append(static_cast<char>(imaging::Green32(pixel)))
+          .append(static_cast<char>(imaging::Red32(pixel)))
+          .append(static_cast<char>(imaging::Alpha32(pixel)));
+    }
+    return QJsonObject{
+        {"width", picture.s_w},
+        {"height", picture.s_h},
+        {"sha256", QString::fromLatin1(
+                       QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex())}};
+  };
   EXPECT_EQ(
-      frame,
-      (QJsonObject{
-          {"width", 3},
-          {"height", 2},
-          {"sha256", QString::fromLatin1(
-                         QCryptographicHash::hash(pixels, QCryptographicHash::Sha256).toHex())}}));
+      json[QStringLiteral("sprites")][1][QStringLiteral("record")][QStringLiteral("i_bitmap")][0]
+          .toObject(),
+      expected(Picture(3, 2, 0x11223344u)));
+  EXPECT_EQ(
+      json[QStringLiteral("backgrounds")][0][QStringLiteral("record")][QStringLiteral("i_bitmap")]
+          .toObject(),
+      expected(Picture(70, 80, 0x80402010u)));
   EXPECT_FALSE(text.contains("OggS"));
   EXPECT_EQ(json[QStringLiteral("settings")][QStringLiteral("loadimage")][QStringLiteral("width")]
                 .toInt(),
