@@ -556,6 +556,24 @@ TEST_F(DumpFixture, ChangingAnyStoredFieldChangesTheDump) {
   }
 }
 
+// Simple mode keeps the entries of the advanced kinds in a hidden tree; their resources still
+// have their places there.
+TEST_F(DumpFixture, TheHiddenTreeIsDumpedToo) {
+  model::CProject simple(false);
+  simple.tree.AddAtNode(simple.tree.TopLevel(model::kKindScripts), model::CResource::kLeaf,
+                        model::kKindScripts);
+  const QJsonObject tree =
+      QJsonDocument::fromJson(DumpProject(simple)).object()[QStringLiteral("tree")].toObject();
+  EXPECT_EQ(tree[QStringLiteral("visible")].toArray().size(), 7);
+  const QJsonArray hidden = tree[QStringLiteral("hidden")].toArray();
+  std::vector<int> kinds;
+  for (const QJsonValue& entry : hidden) {
+    kinds.push_back(entry[QStringLiteral("rkind")].toInt());
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{7, 8, 9, 12, 13}));
+  EXPECT_EQ(hidden[0][QStringLiteral("children")].toArray().size(), 1);
+}
+
 TEST(DumpValue, ScalarsAreWrittenExactlyAndAlwaysAsValidJson) {
   const struct {
     TDumpValue value;
