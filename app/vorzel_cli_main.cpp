@@ -1,5 +1,6 @@
 #include "BuildConfig.h"
 #include "behaviour/Behaviour_Records.h"
+#include "behaviour/Project_Dump.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
@@ -19,6 +20,7 @@ void PrintUsage(std::FILE* to) {
       "commands:\n"
       "  new OUT          write a new empty project to OUT\n"
       "  info FILE        load a project and print a summary of it as JSON\n"
+      "  dump FILE        load a project and print all of it as canonical JSON, for diff\n"
       "  resave IN OUT    load IN and save it as OUT in the current version, without backups\n"
       "  --version        print the version\n"
       "  --help           print this text\n"
@@ -49,6 +51,18 @@ int Info(const QString& file) {
   return 0;
 }
 
+int Dump(const QString& file) {
+  model::CProject& project = model::Project();
+  if (!model::LoadProject(file, project, Context())) {
+    return 1;
+  }
+  const QByteArray dump = behaviour::DumpProject(project);
+  return std::fwrite(dump.constData(), 1, static_cast<std::size_t>(dump.size()), stdout) ==
+                 static_cast<std::size_t>(dump.size())
+             ? 0
+             : 1;
+}
+
 int Resave(const QString& in, const QString& out) {
   model::CProject& project = model::Project();
   if (!model::LoadProject(in, project, Context())) {
@@ -77,6 +91,9 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("info") && args.size() == 2) {
     return Info(args[1]);
+  }
+  if (command == QStringLiteral("dump") && args.size() == 2) {
+    return Dump(args[1]);
   }
   if (command == QStringLiteral("resave") && args.size() == 3) {
     return Resave(args[1], args[2]);

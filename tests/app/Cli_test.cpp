@@ -74,6 +74,45 @@ TEST(Cli, NewInfoAndResave) {
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("copy.gb1")));
 }
 
+TEST(Cli, DumpPrintsTheWholeProjectTheSameAfterAResave) {
+  const QString folder = testing_support::FreshFolder();
+  const QString file = folder + QStringLiteral("game.vz81");
+  {
+    platform::RecordingUi quiet;
+    platform::ScopedUi installed(quiet);
+    model::CProject project;
+    project.tree.AddAtNode(project.tree.TopLevel(model::kKindScripts), model::CResource::kLeaf,
+                           model::kKindScripts);
+    project.scripts.GetAs<model::CScript>(0)->SetText(QStringLiteral("return \"done\";\r\n"));
+    project.constants.Append(QStringLiteral("SPEED"), QStringLiteral("4"));
+    ASSERT_TRUE(model::SaveProject(file, project, {}, {}));
+  }
+
+  const CliRun dump = Cli({QStringLiteral("dump"), file});
+  ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+  EXPECT_TRUE(dump.err.isEmpty());
+  QJsonParseError error;
+  const QJsonObject json = QJsonDocument::fromJson(dump.out, &error).object();
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  EXPECT_EQ(json[QStringLiteral("scripts")][0][QStringLiteral("record")][QStringLiteral("s_text")]
+                .toString(),
+            QStringLiteral("return \"done\";\r\n"));
+  EXPECT_EQ(json[QStringLiteral("constants")][0][QStringLiteral("value")].toString(),
+            QStringLiteral("4"));
+  EXPECT_TRUE(dump.out.startsWith("{\n  \"gameId\": "));
+
+  // A resave is saved at another moment: nothing of that may show.
+  const QString copy = folder + QStringLiteral("copy.vz81");
+  ASSERT_EQ(Cli({QStringLiteral("resave"), file, copy}).exitCode, 0);
+  EXPECT_EQ(Cli({QStringLiteral("dump"), copy}).out, dump.out);
+
+  const QString missing = folder + QStringLiteral("missing.vz81");
+  const CliRun failed = Cli({QStringLiteral("dump"), missing});
+  EXPECT_NE(failed.exitCode, 0);
+  EXPECT_TRUE(failed.out.isEmpty());
+  EXPECT_EQ(failed.err, ("Error Loading: File \"" + missing + "\" does not exist.\n").toUtf8());
+}
+
 TEST(Cli, FailedLoadsPrintTheMessagesAndExitNonZero) {
   const QString folder = testing_support::FreshFolder();
   const QString bad = folder + QStringLiteral("bad.vz81");
