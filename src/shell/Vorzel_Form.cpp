@@ -1,5 +1,6 @@
 #include "shell/Vorzel_Form.h"
 
+#include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
 #include "imaging/Transparency_Form.h"
 #include "model/Background_Form.h"
@@ -1297,6 +1298,14 @@ int RunVorzel(const QStringList& arguments) {
     platform::RemoveTempFolder();
     return code;
   }
+
+  // The user's own library folders come with extension packages; until then only the
+  // program's own libraries load.
+  behaviour::ActionLibraries().LoadActionLibraries(
+      {platform::ProgramFolder() + QStringLiteral("lib"),
+       platform::ProgramFolder() + QStringLiteral("extensions"),
+       {},
+       {}});
 
   int result = 0;
   {

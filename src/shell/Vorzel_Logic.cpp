@@ -1,5 +1,6 @@
 #include "shell/Vorzel_Logic.h"
 
+#include "behaviour/Action_Library.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Resource_List.h"
@@ -270,6 +271,7 @@ bool CMainLogic::SaveTo(const QString& fileName) {
   ScopedBusy busy;
   model::ProjectFileContext context;
   context.advancedMode = m_prefs.Advanced;
+  context.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
   const model::BackupPolicy backups{m_prefs.Backup, m_prefs.MaxBackup};
   return model::SaveProject(fileName, m_project, context, backups);
 }
