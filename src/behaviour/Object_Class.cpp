@@ -209,4 +209,12 @@ std::unique_ptr<model::CRecord> CObject::Clone() const {
   return std::make_unique<CObject>(*this);
 }
 
+void CleanUpObjects(model::CProject& project) {
+  for (int i = 0; i < project.objects.Count(); ++i) {
+    if (auto* object = project.objects.GetAs<CObject>(i)) {
+      object->CleanUp();
+    }
+  }
+}
+
 }  // namespace behaviour

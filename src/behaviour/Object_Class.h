@@ -73,4 +73,7 @@ class CObject final : public model::CRecord {
   model::CProject* m_project;
 };
 
+// After an object is deleted: every remaining object drops its references to it.
+void CleanUpObjects(model::CProject& project);
+
 }  // namespace behaviour

@@ -1,6 +1,7 @@
 #include "shell/Vorzel_Logic.h"
 
 #include "behaviour/Action_Library.h"
+#include "behaviour/Object_Class.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Resource_List.h"
@@ -461,7 +462,14 @@ bool CMainLogic::DeleteNode(model::CTreeNode* node,
   if (beforeDelete) {
     beforeDelete(node);
   }
-  return m_project.tree.DeleteNode(node);
+  const bool objects = node->res.rkind == model::kKindObjects;
+  if (!m_project.tree.DeleteNode(node)) {
+    return false;
+  }
+  if (objects) {
+    behaviour::CleanUpObjects(m_project);
+  }
+  return true;
 }
 
 RKindSupport CMainLogic::SupportOf(int kind) const {

@@ -101,6 +101,17 @@ TEST_F(ObjectFixture, CleanUpDropsReferencesToWhatIsGone) {
   EXPECT_FALSE(a.HasEventDirect(kEventTrigger));
 }
 
+TEST_F(ObjectFixture, DeletingAnObjectCleansUpTheOthers) {
+  CObject& child = NewObject();
+  NewObject();
+  child.o_parent = 1;
+  AddAction(child, kEventCollision, 1);
+  project.objects.Delete(1);
+  CleanUpObjects(project);
+  EXPECT_EQ(child.o_parent, kNoParent);
+  EXPECT_FALSE(child.HasEventDirect(kEventCollision));
+}
+
 TEST_F(ObjectFixture, InheritanceAndParentLoops) {
   CObject& child = NewObject();
   CObject& parent = NewObject();
