@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -121,6 +122,9 @@ class ProjectGenerator {
     return c;
   }
 
+  // After Make: the bytes each existing record must write once read, by kind and index.
+  const std::map<std::pair<int, int>, QByteArray>& Expected() const { return m_expected; }
+
   CStream Write(std::vector<QByteArray>* blocks = nullptr) {
     Content c = Make();
     c.blocks = blocks;
@@ -150,11 +154,6 @@ class ProjectGenerator {
 
   static QByteArray Bytes(const CStream& s) { return model::project_writer::Bytes(s); }
 
-  void WriteBytes(CStream& s, const QByteArray& data) {
-    s.WriteBytes(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                 static_cast<std::size_t>(data.size()));
-  }
-
   // Which entries of the lists that others refer to exist; decided first so that every reference
   // points at something that is there. Files before 800 have no triggers.
   void MakeExistence() {
@@ -182,7 +181,9 @@ class ProjectGenerator {
                          : there[static_cast<std::size_t>(Below(static_cast<int>(there.size())))];
   }
 
-  using RecordWriter = void (ProjectGenerator::*)(CStream&, int);
+  // Each record writer writes the record as the file's version stores it into `s` and, when that
+  // is not the current form, into `e` the current form the program must write after reading it.
+  using RecordWriter = void (ProjectGenerator::*)(CStream& s, CStream& e, int index);
 
   Slots MakeList(int kind, const char* prefix, RecordWriter record) {
     Slots entries;
@@ -198,16 +199,42 @@ class ProjectGenerator {
         entries.emplace_back();
         continue;
       }
-      CStream body;
-      (this->*record)(body, i);
+      CStream stored;
+      CStream expected;
+      (this->*record)(stored, expected, i);
       m_names[kind].push_back({i, QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i)});
+      m_expected[{kind, i}] = Bytes(expected.Size() > 0 ? expected : stored);
       entries.push_back(
-          Slot{m_names[kind].back().second, Time(kind * 100 + i), QString(), Bytes(body)});
+          Slot{m_names[kind].back().second, Time(kind * 100 + i), QString(), Bytes(stored)});
     }
     return entries;
   }
 
-  // --- Records ---
+  // Writes the same value into the stored record and the expected one.
+  struct Twin {
+    CStream& s;
+    CStream& e;
+    void Integer(std::int32_t x) {
+      s.WriteInteger(x);
+      e.WriteInteger(x);
+    }
+    void Boolean(bool x) {
+      s.WriteBoolean(x);
+      e.WriteBoolean(x);
+    }
+    void Real(double x) {
+      s.WriteReal(x);
+      e.WriteReal(x);
+    }
+    void String(const QString& x) {
+      s.WriteString(x);
+      e.WriteString(x);
+    }
+  };
+
+  // --- Pictures ---
+
+  int Side() { return 1 + Below(m_sizes.maxImageSide); }
 
   // A picture of `w` by `h` in blue, green, red, alpha order.
   QByteArray Pixels(int w, int h) {
@@ -215,19 +242,63 @@ class ProjectGenerator {
   }
 
   // The stored form of a 32-bit picture.
-  void Bitmap(CStream& s, int w, int h) {
+  static void Bitmap(CStream& s, int w, int h, const QByteArray& pixels) {
     s.WriteInteger(800);
     s.WriteInteger(w);
     s.WriteInteger(h);
     if (w * h > 0) {
-      const QByteArray pixels = Pixels(w, h);
       s.WriteInteger(static_cast<std::int32_t>(pixels.size()));
-      WriteBytes(s, pixels);
+      s.WriteBytes(reinterpret_cast<const std::uint8_t*>(pixels.constData()),
+                   static_cast<std::size_t>(pixels.size()));
     }
   }
 
-  // A BMP file of the older records, in a compressed block after an Integer nobody reads.
-  void LegacyBitmap(CStream& s, int w, int h) {
+  // What the older records' pictures become when read: opaque, the colour of the bottom-left
+  // pixel made transparent, and the edges of transparent parts softened, in place, row by row.
+  static QByteArray Converted(QByteArray pixels, int w, int h, bool transparent, bool smooth) {
+    auto* p = reinterpret_cast<std::uint8_t*>(pixels.data());
+    auto alpha = [&](int x, int y) -> std::uint8_t& {
+      return p[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                static_cast<std::size_t>(x)) *
+                   4 +
+               3];
+    };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        alpha(x, y) = 255;
+      }
+    }
+    if (transparent) {
+      const std::size_t at = static_cast<std::size_t>(h - 1) * static_cast<std::size_t>(w) * 4;
+      const std::array<std::uint8_t, 4> corner = {p[at], p[at + 1], p[at + 2], p[at + 3]};
+      for (std::size_t i = 0; i < static_cast<std::size_t>(pixels.size()); i += 4) {
+        if (std::equal(corner.begin(), corner.end(), p + i)) {
+          p[i + 3] = 0;
+        }
+      }
+    }
+    if (smooth) {
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          if (alpha(x, y) != 0) {
+            continue;
+          }
+          for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny) {
+            for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+              if (alpha(nx, ny) >= 32) {
+                alpha(nx, ny) = static_cast<std::uint8_t>(alpha(nx, ny) - 32);
+              }
+            }
+          }
+        }
+      }
+    }
+    return pixels;
+  }
+
+  // A picture of the older records: a BMP file in a compressed block after an Integer nobody
+  // reads; the picture expected from it goes to `e`.
+  void LegacyBitmap(CStream& s, CStream& e, int w, int h, bool transparent, bool smooth) {
     s.WriteInteger(Below(1000));
     QImage image(w, h, QImage::Format_RGB32);
     const QByteArray pixels = Pixels(w, h);
@@ -237,11 +308,10 @@ class ProjectGenerator {
     }
     const std::vector<std::uint8_t> bmp = model::EncodeBmp24(image);
     s.WriteStreamC(CStream(bmp.data(), bmp.size()));
+    Bitmap(e, w, h, Converted(pixels, w, h, transparent, smooth));
   }
 
-  int Side() { return 1 + Below(m_sizes.maxImageSide); }
-
-  void Sprite(CStream& s, int) {
+  void Sprite(CStream& s, CStream& e, int) {
     const int count = Below(m_sizes.maxSubimages + 1);
     const int w = Side();
     const int h = Side();
@@ -249,21 +319,27 @@ class ProjectGenerator {
     const std::int32_t top = Below(h);
     const std::int32_t right = left + Below(w - left);
     const std::int32_t bottom = top + Below(h - top);
+    const std::int32_t xorig = Below(w);
+    const std::int32_t yorig = Below(h);
     if (Current()) {
       // Both versions of the current form are read the same way.
       s.WriteInteger(v == 800 ? 810 : 800);
-      s.WriteInteger(Below(w));
-      s.WriteInteger(Below(h));
-      s.WriteInteger(count);
+      e.WriteInteger(800);
+      Twin t{s, e};
+      t.Integer(xorig);
+      t.Integer(yorig);
+      t.Integer(count);
       for (int i = 0; i < count; ++i) {
-        Bitmap(s, w, h);
+        const QByteArray pixels = Pixels(w, h);
+        Bitmap(s, w, h, pixels);
+        Bitmap(e, w, h, pixels);
       }
-      s.WriteInteger(Below(4));
-      s.WriteInteger(Below(256));
-      s.WriteBoolean(Chance());
-      s.WriteInteger(Below(3));
+      t.Integer(Below(4));
+      t.Integer(Below(256));
+      t.Boolean(Chance());
+      t.Integer(Below(3));
       for (const std::int32_t side : {left, right, bottom, top}) {
-        s.WriteInteger(side);
+        t.Integer(side);
       }
       return;
     }
@@ -274,147 +350,202 @@ class ProjectGenerator {
     for (const std::int32_t side : {left, right, bottom, top}) {
       s.WriteInteger(side);
     }
-    s.WriteBoolean(Chance());  // transparent
+    const bool transparent = Chance();
+    const bool smooth = version >= 542 && Chance();
+    s.WriteBoolean(transparent);
     if (version >= 542) {
-      s.WriteBoolean(Chance());  // smooth edges
+      s.WriteBoolean(smooth);
       s.WriteBoolean(Chance());
     }
-    s.WriteInteger(Below(3));
-    s.WriteBoolean(Chance());  // precise
+    const std::int32_t mode = Below(3);
+    const bool precise = Chance();
+    s.WriteInteger(mode);
+    s.WriteBoolean(precise);
     if (version <= 540) {
       s.WriteBoolean(Chance());
     }
-    s.WriteInteger(Below(w));
-    s.WriteInteger(Below(h));
+    s.WriteInteger(xorig);
+    s.WriteInteger(yorig);
     s.WriteInteger(count);
+    e.WriteInteger(800);
+    e.WriteInteger(xorig);
+    e.WriteInteger(yorig);
+    e.WriteInteger(count);
     for (int i = 0; i < count; ++i) {
-      LegacyBitmap(s, w, h);
+      LegacyBitmap(s, e, w, h, transparent, smooth);
+    }
+    e.WriteInteger(precise ? 0 : 1);
+    e.WriteInteger(0);
+    e.WriteBoolean(true);
+    e.WriteInteger(mode);
+    for (const std::int32_t side : {left, right, bottom, top}) {
+      e.WriteInteger(side);
     }
   }
 
-  void Background(CStream& s, int) {
+  void Background(CStream& s, CStream& e, int) {
     const int w = Side();
     const int h = Side();
-    auto tiles = [&] {
+    if (v >= 710) {
+      s.WriteInteger(710);
       s.WriteBoolean(Chance());
       for (int i = 0; i < 6; ++i) {
         s.WriteInteger(Below(64));
       }
-    };
-    if (v >= 710) {
-      s.WriteInteger(710);
-      tiles();
-      Bitmap(s, w, h);
+      Bitmap(s, w, h, Pixels(w, h));
       return;
     }
     const std::int32_t version = std::min(v, 543);
     s.WriteInteger(version);
     s.WriteInteger(w);
     s.WriteInteger(h);
-    s.WriteBoolean(Chance());  // transparent
+    const bool transparent = Chance();
+    const bool smooth = version >= 542 && Chance();
+    s.WriteBoolean(transparent);
     if (version >= 542) {
-      s.WriteBoolean(Chance());  // smooth edges
+      s.WriteBoolean(smooth);
       s.WriteBoolean(Chance());
     }
     if (version <= 540) {
       s.WriteBoolean(Chance());
     }
+    e.WriteInteger(710);
     if (version >= 543) {
-      tiles();
+      Twin t{s, e};
+      t.Boolean(Chance());
+      for (int i = 0; i < 6; ++i) {
+        t.Integer(Below(64));
+      }
+    } else {
+      e.WriteBoolean(false);
+      for (const std::int32_t tile : {16, 16, 0, 0, 0, 0}) {
+        e.WriteInteger(tile);
+      }
     }
     const bool image = Below(5) != 0;
     s.WriteBoolean(image);
     if (image) {
-      LegacyBitmap(s, w, h);
+      LegacyBitmap(s, e, w, h, transparent, smooth);
+    } else {
+      Bitmap(e, 0, 0, {});
     }
   }
 
-  void Sound(CStream& s, int i) {
-    static const char* const kExtensions[] = {".wav", ".mid", ".mp3", ".ogg"};
+  void Sound(CStream& s, CStream& e, int i) {
+    static const char* const kExtensions[] = {".wav", ".MID", ".mp3", ".ogg"};
     const std::int32_t kind = Below(4);
     const QString extension = QString::fromLatin1(kExtensions[kind]);
     const QByteArray data = Bytes(static_cast<std::size_t>(16 + Below(64)));
+    const CStream block(data.constData(), static_cast<std::size_t>(data.size()));
+    const bool withData = Below(4) != 0;
     if (v < 600) {
       s.WriteInteger(440);
-      // A stored kind below 0 means the record has no data.
-      const bool withData = Below(4) != 0;
+      // A stored kind below 0 means the record has no data; the kind read is that of the
+      // extension.
       s.WriteInteger(withData ? kind : -1);
       s.WriteString(extension);
       if (withData) {
-        s.WriteStreamC(CStream(data.constData(), static_cast<std::size_t>(data.size())));
+        s.WriteStreamC(block);
       }
       s.WriteBoolean(Chance());
       s.WriteInteger(Below(100));
-      s.WriteBoolean(Chance());
+      const bool notPreloaded = Chance();
+      s.WriteBoolean(notPreloaded);
+      e.WriteInteger(800);
+      e.WriteInteger(kind == 0 ? 0 : kind == 1 ? 1 : 3);
+      e.WriteString(extension);
+      e.WriteString(QString());
+      e.WriteBoolean(withData);
+      if (withData) {
+        e.WriteStream(block);
+      }
+      e.WriteInteger(0);
+      e.WriteReal(1.0);
+      e.WriteReal(0.0);
+      e.WriteBoolean(!notPreloaded);
       return;
     }
     s.WriteInteger(Current() ? 800 : 600);
-    s.WriteInteger(kind);
-    s.WriteString(extension);
-    s.WriteString(QStringLiteral("/home/ann/sounds/sound%1%2").arg(i).arg(extension));
-    const bool withData = Below(4) != 0;
-    s.WriteBoolean(withData);
+    e.WriteInteger(800);
+    Twin t{s, e};
+    t.Integer(kind);
+    t.String(extension);
+    t.String(QStringLiteral("/home/ann/sounds/sound%1%2").arg(i).arg(extension));
+    t.Boolean(withData);
     if (withData) {
-      const CStream block(data.constData(), static_cast<std::size_t>(data.size()));
       if (Current()) {
         s.WriteStream(block);
       } else {
         s.WriteStreamC(block);
       }
+      e.WriteStream(block);
     }
-    s.WriteInteger(Below(32));
-    s.WriteReal(Below(101) / 100.0);
-    s.WriteReal((Below(201) - 100) / 100.0);
-    s.WriteBoolean(Chance());
+    t.Integer(Below(32));
+    t.Real(Below(101) / 100.0);
+    t.Real((Below(201) - 100) / 100.0);
+    t.Boolean(Chance());
   }
 
-  void Path(CStream& s, int) {
+  void Path(CStream& s, CStream& e, int) {
     const bool old = v < 530;
     s.WriteInteger(old ? 420 : 530);
-    s.WriteInteger(Below(2));
+    e.WriteInteger(530);
+    Twin t{s, e};
+    t.Integer(Below(2));
     if (old) {
-      s.WriteInteger(1 + Below(2));
+      const std::int32_t closed = 1 + Below(2);
+      s.WriteInteger(closed);
+      e.WriteBoolean(closed == 2);
     } else {
-      s.WriteBoolean(Chance());
+      t.Boolean(Chance());
     }
-    s.WriteInteger(Below(9));
-    if (!old) {
-      s.WriteInteger(Chance() ? -1 : 0);  // the first room is always there
-      s.WriteInteger(1 + Below(64));
-      s.WriteInteger(1 + Below(64));
+    t.Integer(Below(9));
+    if (old) {
+      for (const std::int32_t value : {-1, 16, 16}) {
+        e.WriteInteger(value);
+      }
+    } else {
+      t.Integer(Chance() ? -1 : 0);  // the first room is always there
+      t.Integer(1 + Below(64));
+      t.Integer(1 + Below(64));
     }
     const int points = Below(6);
-    s.WriteInteger(points);
+    t.Integer(points);
     for (int p = 0; p < points; ++p) {
-      s.WriteReal(Below(2000) / 4.0);
-      s.WriteReal(Below(2000) / 4.0);
-      s.WriteReal(1 + Below(400));
+      t.Real(Below(2000) / 4.0);
+      t.Real(Below(2000) / 4.0);
+      t.Real(1 + Below(400));
     }
   }
 
-  void Script(CStream& s, int i) {
+  void Script(CStream& s, CStream& e, int i) {
     s.WriteInteger(Current() ? 800 : 400);
-    s.WriteString(QStringLiteral("// script %1\r\nvar a;\r\na = argument0 + %2;\r\nreturn a;")
-                      .arg(i)
-                      .arg(Below(100)));
+    e.WriteInteger(800);
+    Twin{s, e}.String(QStringLiteral("// script %1\r\nvar a;\r\na = argument0 + %2;\r\nreturn a;")
+                          .arg(i)
+                          .arg(Below(100)));
   }
 
-  void Font(CStream& s, int i) {
+  void Font(CStream& s, CStream& e, int i) {
     static const std::int32_t kCharsets[] = {1, 2, 77, 128, 161, 204, 238, 255};
     s.WriteInteger(Current() ? 800 : 540);
-    s.WriteString(i % 2 == 0 ? QStringLiteral("DejaVu Sans") : QStringLiteral("Liberation Serif"));
-    s.WriteInteger(6 + Below(30));
-    s.WriteBoolean(Chance());
-    s.WriteBoolean(Chance());
+    e.WriteInteger(800);
+    Twin t{s, e};
+    t.String(i % 2 == 0 ? QStringLiteral("DejaVu Sans") : QStringLiteral("Liberation Serif"));
+    t.Integer(6 + Below(30));
+    t.Boolean(Chance());
+    t.Boolean(Chance());
     const std::int32_t first = Below(128);
-    std::int32_t packed = first;
     if (Current()) {
+      // Set 1 is stored as 0, and the anti-aliasing one higher.
       const std::int32_t charset = kCharsets[Below(8)];
-      packed |= (charset == 1 ? 0 : charset) << 16;
-      packed |= (Below(4) + 1) << 24;
+      t.Integer(first | (charset == 1 ? 0 : charset) << 16 | (Below(4) + 1) << 24);
+    } else {
+      // Before the packing: the default set and the finest anti-aliasing.
+      s.WriteInteger(first);
+      e.WriteInteger(first | 4 << 24);
     }
-    s.WriteInteger(packed);
-    s.WriteInteger(first + Below(128));
+    t.Integer(first + Below(128));
   }
 
   // --- Behaviour ---
@@ -454,7 +585,7 @@ class ProjectGenerator {
     }
   }
 
-  void TimeLine(CStream& s, int) {
+  void TimeLine(CStream& s, CStream&, int) {
     s.WriteInteger(500);
     const int moments = Below(m_sizes.maxMoments + 1);
     s.WriteInteger(moments);
@@ -488,7 +619,7 @@ class ProjectGenerator {
     }
   }
 
-  void Object(CStream& s, int) {
+  void Object(CStream& s, CStream&, int) {
     s.WriteInteger(430);
     s.WriteInteger(Existing(kSprites));
     s.WriteBoolean(Chance());
@@ -520,98 +651,111 @@ class ProjectGenerator {
 
   // --- Rooms ---
 
-  void Room(CStream& s, int i) {
+  void Room(CStream& s, CStream& e, int i) {
     const std::int32_t version = std::min(v, 541);
     s.WriteInteger(version);
-    s.WriteString(QStringLiteral("Room %1").arg(i));
+    e.WriteInteger(541);
+    Twin t{s, e};
+    t.String(QStringLiteral("Room %1").arg(i));
     const std::int32_t width = 320 + Below(1000);
     const std::int32_t height = 240 + Below(1000);
-    s.WriteInteger(width);
-    s.WriteInteger(height);
-    s.WriteInteger(1 + Below(64));
-    s.WriteInteger(1 + Below(64));
+    t.Integer(width);
+    t.Integer(height);
+    t.Integer(1 + Below(64));
+    t.Integer(1 + Below(64));
     if (version >= 520) {
-      s.WriteBoolean(Chance());
+      t.Boolean(Chance());
+    } else {
+      e.WriteBoolean(false);
     }
-    s.WriteInteger(1 + Below(60));
-    s.WriteBoolean(Chance());
-    s.WriteInteger(Below(0x1000000));
-    s.WriteInteger(Below(4));
-    s.WriteString(Chance() ? QString()
-                           : QStringLiteral("room_speed = %1;\r\nscore = 0;").arg(Below(60)));
-    s.WriteInteger(8);
+    t.Integer(1 + Below(60));
+    t.Boolean(Chance());
+    t.Integer(Below(0x1000000));
+    t.Integer(Below(4));
+    t.String(Chance() ? QString()
+                      : QStringLiteral("room_speed = %1;\r\nscore = 0;").arg(Below(60)));
+    t.Integer(8);
     for (int l = 0; l < 8; ++l) {
-      s.WriteBoolean(Chance());
-      s.WriteBoolean(Chance());
-      s.WriteInteger(Existing(kBackgrounds));
-      s.WriteInteger(Below(100));
-      s.WriteInteger(Below(100));
-      s.WriteBoolean(Chance());
-      s.WriteBoolean(Chance());
-      s.WriteInteger(Below(9) - 4);
-      s.WriteInteger(Below(9) - 4);
+      t.Boolean(Chance());
+      t.Boolean(Chance());
+      t.Integer(Existing(kBackgrounds));
+      t.Integer(Below(100));
+      t.Integer(Below(100));
+      t.Boolean(Chance());
+      t.Boolean(Chance());
+      t.Integer(Below(9) - 4);
+      t.Integer(Below(9) - 4);
       if (version >= 520) {
-        s.WriteBoolean(Chance());
+        t.Boolean(Chance());
+      } else {
+        e.WriteBoolean(false);
       }
     }
-    s.WriteBoolean(Chance());
-    s.WriteInteger(8);
+    t.Boolean(Chance());
+    t.Integer(8);
     for (int w = 0; w < 8; ++w) {
-      s.WriteBoolean(Chance());
-      s.WriteInteger(Below(100));
-      s.WriteInteger(Below(100));
-      s.WriteInteger(100 + Below(540));
-      s.WriteInteger(100 + Below(380));
-      s.WriteInteger(Below(100));
-      s.WriteInteger(Below(100));
-      if (version >= 540) {
-        s.WriteInteger(100 + Below(540));
-        s.WriteInteger(100 + Below(380));
+      t.Boolean(Chance());
+      const std::int32_t xview = Below(100);
+      const std::int32_t yview = Below(100);
+      const std::int32_t wview = 100 + Below(540);
+      const std::int32_t hview = 100 + Below(380);
+      for (const std::int32_t value : {xview, yview, wview, hview, Below(100), Below(100)}) {
+        t.Integer(value);
       }
-      s.WriteInteger(Below(64));
-      s.WriteInteger(Below(64));
-      s.WriteInteger(Below(10) - 1);
-      s.WriteInteger(Below(10) - 1);
-      s.WriteInteger(Existing(kObjects));
+      if (version >= 540) {
+        t.Integer(100 + Below(540));
+        t.Integer(100 + Below(380));
+      } else {
+        // The port had the size of the view.
+        e.WriteInteger(wview);
+        e.WriteInteger(hview);
+      }
+      t.Integer(Below(64));
+      t.Integer(Below(64));
+      t.Integer(Below(10) - 1);
+      t.Integer(Below(10) - 1);
+      t.Integer(Existing(kObjects));
     }
     const int instances = Below(m_sizes.maxInstances + 1);
-    s.WriteInteger(instances);
+    t.Integer(instances);
     for (int n = 0; n < instances; ++n) {
-      s.WriteInteger(Below(width + 64) - 32);
-      s.WriteInteger(Below(height + 64) - 32);
-      s.WriteInteger(Existing(kObjects, false));
-      s.WriteInteger(++m_instanceId);
-      s.WriteString(Below(3) == 0 ? QStringLiteral("hp = %1;").arg(Below(100)) : QString());
-      s.WriteBoolean(Chance());
+      t.Integer(Below(width + 64) - 32);
+      t.Integer(Below(height + 64) - 32);
+      t.Integer(Existing(kObjects, false));
+      t.Integer(++m_instanceId);
+      t.String(Below(3) == 0 ? QStringLiteral("hp = %1;").arg(Below(100)) : QString());
+      t.Boolean(Chance());
     }
     const int tiles = Below(m_sizes.maxTiles + 1);
-    s.WriteInteger(tiles);
-    for (int t = 0; t < tiles; ++t) {
-      s.WriteInteger(Below(width));
-      s.WriteInteger(Below(height));
-      s.WriteInteger(Existing(kBackgrounds, false));
-      s.WriteInteger(Below(16));
-      s.WriteInteger(Below(16));
-      s.WriteInteger(1 + Below(32));
-      s.WriteInteger(1 + Below(32));
-      s.WriteInteger(Below(2000000) - 1000000);
-      s.WriteInteger(++m_tileId);
+    t.Integer(tiles);
+    for (int n = 0; n < tiles; ++n) {
+      t.Integer(Below(width));
+      t.Integer(Below(height));
+      t.Integer(Existing(kBackgrounds, false));
+      t.Integer(Below(16));
+      t.Integer(Below(16));
+      t.Integer(1 + Below(32));
+      t.Integer(1 + Below(32));
+      t.Integer(Below(2000000) - 1000000);
+      t.Integer(++m_tileId);
       if (version >= 520) {
-        s.WriteBoolean(Chance());
+        t.Boolean(Chance());
+      } else {
+        e.WriteBoolean(false);
       }
     }
-    // The room editor's settings.
-    s.WriteBoolean(Chance());
-    s.WriteInteger(200 + Below(800));
-    s.WriteInteger(200 + Below(600));
+    // The room editor's settings, with the values older versions kept and no longer do.
+    t.Boolean(Chance());
+    t.Integer(200 + Below(800));
+    t.Integer(200 + Below(600));
     for (int b = 0; b < 3; ++b) {
-      s.WriteBoolean(Chance());
+      t.Boolean(Chance());
     }
     if (version < 520) {
       s.WriteBoolean(Chance());
     }
     for (int b = 0; b < 5; ++b) {
-      s.WriteBoolean(Chance());
+      t.Boolean(Chance());
     }
     if (version < 520) {
       s.WriteBoolean(Chance());
@@ -621,9 +765,9 @@ class ProjectGenerator {
         s.WriteInteger(Below(100));
       }
     }
-    s.WriteInteger(Below(4));
-    s.WriteInteger(Below(500));
-    s.WriteInteger(Below(500));
+    t.Integer(Below(4));
+    t.Integer(Below(500));
+    t.Integer(Below(500));
   }
 
   // --- The single sections ---
@@ -710,6 +854,7 @@ class ProjectGenerator {
   std::mt19937 m_random;
   std::vector<bool> m_exists[kLists];
   std::map<int, std::vector<std::pair<int, QString>>> m_names;
+  std::map<std::pair<int, int>, QByteArray> m_expected;
   std::int32_t m_instanceId = 100000;
   std::int32_t m_tileId = 10000000;
 };

@@ -164,30 +164,38 @@ TEST_F(ProjectRoundTrip, CurrentFilesAreWrittenBackByteForByte) {
   }
 }
 
-// Slots keep their places, names and existence whatever the version; what a generated list
-// held is what the loaded one holds.
-TEST_F(ProjectRoundTrip, EveryVersionKeepsEverySlotInItsPlace) {
+// Whatever the version, slots keep their places and names, and every record reads as it was
+// stored: what the program writes of it is the current form of what the file held.
+TEST_F(ProjectRoundTrip, EveryVersionReadsEveryRecordAsItWasStored) {
   for (const std::int32_t v : kAcceptedVersions) {
-    SCOPED_TRACE(testing::Message() << "version " << v);
-    const model::project_writer::Content content = ProjectGenerator(v, 7).Make();
-    CProject project;
-    ASSERT_TRUE(Load(Bytes(model::project_writer::ProjectFile(content, v)), project));
-    for (const auto& [kind, entries] : content.lists) {
-      SCOPED_TRACE(kind);
-      const CResourceList& list = *project.List(kind);
-      ASSERT_EQ(list.Count(), static_cast<int>(entries.size()));
-      for (int i = 0; i < list.Count(); ++i) {
-        const auto& slot = entries[static_cast<std::size_t>(i)];
-        ASSERT_EQ(list.Exists(i), slot.has_value()) << i;
-        if (slot) {
+    for (const std::uint32_t seed : kSeeds) {
+      SCOPED_TRACE(testing::Message() << "version " << v << ", seed " << seed);
+      ProjectGenerator generator(v, seed);
+      const model::project_writer::Content content = generator.Make();
+      CProject project;
+      ASSERT_TRUE(Load(Bytes(model::project_writer::ProjectFile(content, v)), project));
+      for (const auto& [kind, entries] : content.lists) {
+        const CResourceList& list = *project.List(kind);
+        ASSERT_EQ(list.Count(), static_cast<int>(entries.size())) << "kind " << kind;
+        for (int i = 0; i < list.Count(); ++i) {
+          SCOPED_TRACE(testing::Message() << "kind " << kind << ", slot " << i);
+          const auto& slot = entries[static_cast<std::size_t>(i)];
+          ASSERT_EQ(list.Exists(i), slot.has_value());
+          if (!slot) {
+            continue;
+          }
           EXPECT_EQ(list.NameOf(i), slot->name);
           EXPECT_EQ(list.TimeOf(i),
                     v >= 800 ? slot->time : platform::DateTimeFromQDateTime(kClock));
+          CStream written;
+          ASSERT_TRUE(list.Get(i)->SaveToStream(written, false));
+          const QByteArray& expected = generator.Expected().at({kind, i});
+          EXPECT_TRUE(Bytes(written) == expected) << FirstDifference(expected, Bytes(written));
         }
       }
+      EXPECT_EQ(project.lastInstanceId, content.lastInstanceId);
+      EXPECT_EQ(project.lastTileId, content.lastTileId);
     }
-    EXPECT_EQ(project.lastInstanceId, content.lastInstanceId);
-    EXPECT_EQ(project.lastTileId, content.lastTileId);
   }
 }
 
