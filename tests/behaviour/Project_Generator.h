@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <random>
@@ -41,10 +42,13 @@ inline constexpr std::int32_t kAcceptedVersions[] = {500, 520, 530, 540, 541, 54
 inline const QStringList kLibraryCodes = {QStringLiteral("var lib_ready;"),
                                           QStringLiteral("lib_ready = true;")};
 
-// How much a generated project holds. Every list gets `count` entries of which about one in
-// `deletedEvery` is deleted (never the first, so that references always have a target).
+// How much a generated project holds. Every list gets `count` entries (`sprites` and `rooms` for
+// those) of which about one in `deletedEvery` is deleted (never the first, so that references
+// always have a target).
 struct GeneratorSizes {
   int count = 4;
+  int sprites = 4;
+  int rooms = 4;
   int deletedEvery = 4;
   int maxSubimages = 3;
   int maxImageSide = 12;
@@ -132,7 +136,8 @@ class ProjectGenerator {
   }
 
  private:
-  enum List { kTriggers, kObjects, kSprites, kBackgrounds, kLists };
+  // Triggers are no resource kind; their entries are decided with the lists'.
+  static constexpr int kTriggers = 0;
 
   bool Current() const { return v >= 800; }
 
@@ -154,26 +159,36 @@ class ProjectGenerator {
 
   static QByteArray Bytes(const CStream& s) { return model::project_writer::Bytes(s); }
 
-  // Which entries of the lists that others refer to exist; decided first so that every reference
-  // points at something that is there. Files before 800 have no triggers.
+  int CountOf(int kind) const {
+    return kind == model::kKindSprites ? m_sizes.sprites
+           : kind == model::kKindRooms ? m_sizes.rooms
+                                       : m_sizes.count;
+  }
+
+  // Which entries of the lists and triggers exist; decided first so that every reference points
+  // at something that is there. Files before 800 have no triggers.
   void MakeExistence() {
-    for (int list = 0; list < kLists; ++list) {
-      std::vector<bool>& exists = m_exists[list];
-      for (int i = 0; i < m_sizes.count; ++i) {
-        exists.push_back((list != kTriggers || Current()) &&
+    for (const int kind : std::initializer_list<int>{
+             kTriggers, model::kKindSprites, model::kKindSounds, model::kKindBackgrounds,
+             model::kKindPaths, model::kKindScripts, model::kKindFonts, model::kKindTimeLines,
+             model::kKindObjects, model::kKindRooms}) {
+      std::vector<bool>& exists = m_exists[kind];
+      for (int i = 0; i < CountOf(kind); ++i) {
+        exists.push_back((kind != kTriggers || Current()) &&
                          (i == 0 || Below(m_sizes.deletedEvery) != 0));
       }
     }
   }
 
   // An index of an existing slot of `list`, or -1 now and then.
-  std::int32_t Existing(List list, bool orNone = true) {
+  std::int32_t Existing(int kind, bool orNone = true) {
     if (orNone && Below(4) == 0) {
       return -1;
     }
+    const std::vector<bool>& exists = m_exists[kind];
     std::vector<std::int32_t> there;
-    for (std::size_t i = 0; i < m_exists[list].size(); ++i) {
-      if (m_exists[list][i]) {
+    for (std::size_t i = 0; i < exists.size(); ++i) {
+      if (exists[i]) {
         there.push_back(static_cast<std::int32_t>(i));
       }
     }
@@ -187,14 +202,8 @@ class ProjectGenerator {
 
   Slots MakeList(int kind, const char* prefix, RecordWriter record) {
     Slots entries;
-    for (int i = 0; i < m_sizes.count; ++i) {
-      const List list = kind == model::kKindObjects       ? kObjects
-                        : kind == model::kKindSprites     ? kSprites
-                        : kind == model::kKindBackgrounds ? kBackgrounds
-                                                          : kLists;
-      const bool exists = list != kLists
-                              ? static_cast<bool>(m_exists[list][static_cast<std::size_t>(i)])
-                              : i == 0 || Below(m_sizes.deletedEvery) != 0;
+    for (int i = 0; i < CountOf(kind); ++i) {
+      const bool exists = m_exists[kind][static_cast<std::size_t>(i)];
       if (!exists) {
         entries.emplace_back();
         continue;
@@ -202,7 +211,9 @@ class ProjectGenerator {
       CStream stored;
       CStream expected;
       (this->*record)(stored, expected, i);
-      m_names[kind].push_back({i, QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i)});
+      const QString name = QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(i);
+      m_names[kind].push_back(
+          {i, i % 3 == 1 ? name + QString::fromUtf8("_\xC3\xA4\xE2\x82\xAC") : name});
       m_expected[{kind, i}] = Bytes(expected.Size() > 0 ? expected : stored);
       entries.push_back(
           Slot{m_names[kind].back().second, Time(kind * 100 + i), QString(), Bytes(stored)});
@@ -384,7 +395,8 @@ class ProjectGenerator {
   }
 
   void Background(CStream& s, CStream& e, int) {
-    const int w = Side();
+    // Now and then a picture without pixels that still has a height.
+    const int w = v >= 710 && Below(6) == 0 ? 0 : Side();
     const int h = Side();
     if (v >= 710) {
       s.WriteInteger(710);
@@ -435,7 +447,7 @@ class ProjectGenerator {
     static const char* const kExtensions[] = {".wav", ".MID", ".mp3", ".ogg"};
     const std::int32_t kind = Below(4);
     const QString extension = QString::fromLatin1(kExtensions[kind]);
-    const QByteArray data = Bytes(static_cast<std::size_t>(16 + Below(64)));
+    const QByteArray data = Bytes(static_cast<std::size_t>(Below(5) == 0 ? 0 : 16 + Below(64)));
     const CStream block(data.constData(), static_cast<std::size_t>(data.size()));
     const bool withData = Below(4) != 0;
     if (v < 600) {
@@ -567,7 +579,7 @@ class ProjectGenerator {
     for (int a = 0; a < 8; ++a) {
       s.WriteInteger(Below(16));
     }
-    s.WriteInteger(Chance() ? -1 - Below(2) : Existing(kObjects, false));
+    s.WriteInteger(Chance() ? -1 - Below(2) : Existing(model::kKindObjects, false));
     s.WriteBoolean(Chance());
     s.WriteInteger(8);
     for (int a = 0; a < 8; ++a) {
@@ -589,11 +601,12 @@ class ProjectGenerator {
     s.WriteInteger(500);
     const int moments = Below(m_sizes.maxMoments + 1);
     s.WriteInteger(moments);
+    // Steps as stored, equal neighbours included.
     std::int32_t step = Below(10);
     for (int m = 0; m < moments; ++m) {
       s.WriteInteger(step);
       Event(s);
-      step += 1 + Below(100);
+      step += Below(100);
     }
   }
 
@@ -603,7 +616,7 @@ class ProjectGenerator {
       case 2:
         return Below(12);
       case 4:
-        return Existing(kObjects, false);
+        return Existing(model::kKindObjects, false);
       case 5:
       case 9:
       case 10:
@@ -619,33 +632,55 @@ class ProjectGenerator {
     }
   }
 
-  void Object(CStream& s, CStream&, int) {
+  void Object(CStream& s, CStream& e, int) {
     s.WriteInteger(430);
-    s.WriteInteger(Existing(kSprites));
-    s.WriteBoolean(Chance());
-    s.WriteBoolean(Chance());
-    s.WriteInteger(Below(2001) - 1000);
-    s.WriteBoolean(Chance());
-    const std::int32_t parent = Existing(kObjects);
-    s.WriteInteger(parent < 0 ? -100 : parent);
-    s.WriteInteger(Existing(kSprites));
-    s.WriteInteger(11);
-    std::map<std::int32_t, std::set<std::int32_t>> events;
+    e.WriteInteger(430);
+    Twin t{s, e};
+    t.Integer(Existing(model::kKindSprites));
+    t.Boolean(Chance());
+    t.Boolean(Chance());
+    t.Integer(Below(2001) - 1000);
+    t.Boolean(Chance());
+    const std::int32_t parent = Existing(model::kKindObjects);
+    t.Integer(parent < 0 ? -100 : parent);
+    t.Integer(Existing(model::kKindSprites));
+    std::map<std::int32_t, std::map<std::int32_t, QByteArray>> events;
     const int count = Below(m_sizes.maxEvents + 1);
-    for (int e = 0; e < count; ++e) {
+    std::int32_t highest = -1;
+    for (int n = 0; n < count; ++n) {
       const std::int32_t type = Below(12);
       const std::int32_t number = EventNumber(type);
       if (number >= 0) {
-        events[type].insert(number);
+        CStream event;
+        Event(event);
+        events[type][number] = Bytes(event);
+        highest = std::max(highest, type);
       }
     }
+    // Files may stop after the last type that has events, and list an event's numbers in any
+    // order; the program writes every type, the numbers from the highest down.
+    const std::int32_t last = Chance() ? 11 : highest;
+    const bool ascending = Chance();
+    s.WriteInteger(last);
+    e.WriteInteger(11);
     for (std::int32_t type = 0; type <= 11; ++type) {
-      // Numbers from the highest down, as the editor has always written them.
-      for (auto it = events[type].rbegin(); it != events[type].rend(); ++it) {
-        s.WriteInteger(*it);
-        Event(s);
+      const std::map<std::int32_t, QByteArray>& numbers = events[type];
+      auto write = [&](CStream& to, auto begin, auto end) {
+        for (auto it = begin; it != end; ++it) {
+          to.WriteInteger(it->first);
+          to.WriteBytes(reinterpret_cast<const std::uint8_t*>(it->second.constData()),
+                        static_cast<std::size_t>(it->second.size()));
+        }
+        to.WriteInteger(-1);
+      };
+      if (type <= last) {
+        if (ascending) {
+          write(s, numbers.begin(), numbers.end());
+        } else {
+          write(s, numbers.rbegin(), numbers.rend());
+        }
       }
-      s.WriteInteger(-1);
+      write(e, numbers.rbegin(), numbers.rend());
     }
   }
 
@@ -672,13 +707,16 @@ class ProjectGenerator {
     t.Boolean(Chance());
     t.Integer(Below(0x1000000));
     t.Integer(Below(4));
-    t.String(Chance() ? QString()
-                      : QStringLiteral("room_speed = %1;\r\nscore = 0;").arg(Below(60)));
+    // The creation code is read without the blanks around it.
+    const QString code = QStringLiteral("room_speed = %1;\r\nscore = 0;").arg(Below(60));
+    const bool blanks = Chance();
+    s.WriteString(blanks ? QStringLiteral(" \t\r\n") + code + QStringLiteral("\r\n ") : code);
+    e.WriteString(code);
     t.Integer(8);
     for (int l = 0; l < 8; ++l) {
       t.Boolean(Chance());
       t.Boolean(Chance());
-      t.Integer(Existing(kBackgrounds));
+      t.Integer(Existing(model::kKindBackgrounds));
       t.Integer(Below(100));
       t.Integer(Below(100));
       t.Boolean(Chance());
@@ -714,14 +752,14 @@ class ProjectGenerator {
       t.Integer(Below(64));
       t.Integer(Below(10) - 1);
       t.Integer(Below(10) - 1);
-      t.Integer(Existing(kObjects));
+      t.Integer(Existing(model::kKindObjects));
     }
     const int instances = Below(m_sizes.maxInstances + 1);
     t.Integer(instances);
     for (int n = 0; n < instances; ++n) {
       t.Integer(Below(width + 64) - 32);
       t.Integer(Below(height + 64) - 32);
-      t.Integer(Existing(kObjects, false));
+      t.Integer(Existing(model::kKindObjects, false));
       t.Integer(++m_instanceId);
       t.String(Below(3) == 0 ? QStringLiteral("hp = %1;").arg(Below(100)) : QString());
       t.Boolean(Chance());
@@ -731,7 +769,7 @@ class ProjectGenerator {
     for (int n = 0; n < tiles; ++n) {
       t.Integer(Below(width));
       t.Integer(Below(height));
-      t.Integer(Existing(kBackgrounds, false));
+      t.Integer(Existing(model::kKindBackgrounds, false));
       t.Integer(Below(16));
       t.Integer(Below(16));
       t.Integer(1 + Below(32));
@@ -852,7 +890,7 @@ class ProjectGenerator {
   const std::int32_t v;
   const GeneratorSizes m_sizes;
   std::mt19937 m_random;
-  std::vector<bool> m_exists[kLists];
+  std::map<int, std::vector<bool>> m_exists;
   std::map<int, std::vector<std::pair<int, QString>>> m_names;
   std::map<std::pair<int, int>, QByteArray> m_expected;
   std::int32_t m_instanceId = 100000;

@@ -147,13 +147,21 @@ TEST_F(ProjectRoundTrip, EveryVersionLoadsSavesAndReloadsWithNothingChanged) {
   }
 }
 
-// A file of the current version holds nothing the program writes differently (the settings'
-// "last changed" is always written as the time of saving), so resaving it gives it back byte for
-// byte: every field of every record came through.
+// A file of the current version whose records are in the form the program writes them (and
+// whose settings were last changed when it is saved, which is always written as the time of
+// saving) comes back byte for byte: every field of every record came through.
 TEST_F(ProjectRoundTrip, CurrentFilesAreWrittenBackByteForByte) {
   for (const std::uint32_t seed : kSeeds) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    model::project_writer::Content content = ProjectGenerator(model::kProjectVersion, seed).Make();
+    ProjectGenerator generator(model::kProjectVersion, seed);
+    model::project_writer::Content content = generator.Make();
+    for (auto& [kind, entries] : content.lists) {
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i]) {
+          entries[i]->record = generator.Expected().at({kind, static_cast<int>(i)});
+        }
+      }
+    }
     content.settings.lastchanged = platform::DateTimeFromQDateTime(kClock);
     const QByteArray file =
         Bytes(model::project_writer::ProjectFile(content, model::kProjectVersion));
