@@ -64,8 +64,7 @@ class ProjectGenerator {
   ProjectGenerator(std::int32_t version, std::uint32_t seed, GeneratorSizes sizes = {})
       : v(version), m_sizes(sizes), m_random(seed) {}
 
-  // The content of the file; `blocks`, when given, receives its compressed blocks as they are
-  // written.
+  // What the file holds, for the project writer. Once per generator: the random numbers go on.
   Content Make() {
     Content c;
     c.gameId = 100000000 + Below(900000000);
@@ -129,6 +128,7 @@ class ProjectGenerator {
   // After Make: the bytes each existing record must write once read, by kind and index.
   const std::map<std::pair<int, int>, QByteArray>& Expected() const { return m_expected; }
 
+  // The file; `blocks`, when given, receives its compressed blocks as they are written.
   CStream Write(std::vector<QByteArray>* blocks = nullptr) {
     Content c = Make();
     c.blocks = blocks;
@@ -145,8 +145,8 @@ class ProjectGenerator {
   bool Chance() { return Below(2) == 1; }
   platform::TDateTime Time(int i) { return 45000.0 + i / 8.0; }
 
-  // Bytes that compress about as much as real pictures and sounds do: a pattern with noise in
-  // the low bits.
+  // Sound and file data: a pattern with noise in the low bits, which compresses poorly, as
+  // sounds do.
   QByteArray Bytes(std::size_t size) {
     QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
     const std::uint32_t base = m_random();
@@ -180,7 +180,7 @@ class ProjectGenerator {
     }
   }
 
-  // An index of an existing slot of `list`, or -1 now and then.
+  // An index of an existing slot of `kind`, or -1 now and then.
   std::int32_t Existing(int kind, bool orNone = true) {
     if (orNone && Below(4) == 0) {
       return -1;
@@ -247,9 +247,24 @@ class ProjectGenerator {
 
   int Side() { return 1 + Below(m_sizes.maxImageSide); }
 
-  // A picture of `w` by `h` in blue, green, red, alpha order.
+  // A picture of `w` by `h` in blue, green, red, alpha order, as sprites mostly are: a shaded
+  // figure with a little noise on a transparent ground.
   QByteArray Pixels(int w, int h) {
-    return Bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    QByteArray pixels(static_cast<qsizetype>(w) * h * 4, Qt::Uninitialized);
+    auto* p = reinterpret_cast<std::uint8_t*>(pixels.data());
+    const auto red = static_cast<std::uint8_t>(m_random());
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x, p += 4) {
+        const int dx = 2 * x + 1 - w;
+        const int dy = 2 * y + 1 - h;
+        const bool inside = dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
+        p[0] = inside ? static_cast<std::uint8_t>(x * 255 / w + (m_random() & 3)) : 0;
+        p[1] = inside ? static_cast<std::uint8_t>(y * 255 / h) : 0;
+        p[2] = inside ? red : 0;
+        p[3] = inside ? 255 : 0;
+      }
+    }
+    return pixels;
   }
 
   // The stored form of a 32-bit picture.
