@@ -45,7 +45,7 @@ void Make(BigProject& big) {
   behaviour::RegisterRecordClasses();
   behaviour::project_generator::GeneratorSizes sizes;
   sizes.count = 50;
-  sizes.sprites = 9000;
+  sizes.sprites = 10000;
   sizes.rooms = 200;
   sizes.deletedEvery = 20;
   sizes.maxSubimages = 4;

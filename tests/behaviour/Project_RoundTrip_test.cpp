@@ -7,7 +7,6 @@
 #include "platform/Support_DateTime.h"
 #include "support/TestFiles.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 
 #include <gtest/gtest.h>
