@@ -1,1 +1,263 @@
-// Placeholder: filled in by the change that builds this module.
+// The generator is shared with the round-trip tests; this program has no test folder on its
+// include path, so it is reached by a relative path.
+#include "../tests/behaviour/Project_Generator.h"
+
+#include "behaviour/Behaviour_Records.h"
+#include "model/Project.h"
+#include "model/Project_File.h"
+#include "model/Support_Stream.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// A project of about 100 MB: thousands of sprites with pixels that compress about as real ones
+// do, and rooms with thousands of instances. Written once to a temporary file, with its
+// compressed blocks and their inflated contents kept for timing plain zlib on the same data.
+struct BigProject {
+  QTemporaryDir folder;
+  QString path;
+  std::size_t fileSize = 0;
+  std::vector<QByteArray> blocks;
+  std::vector<QByteArray> inflated;
+  std::size_t inflatedSize = 0;
+  std::size_t blocksSize = 0;
+};
+
+void Make(BigProject& big) {
+  behaviour::RegisterRecordClasses();
+  behaviour::project_generator::GeneratorSizes sizes;
+  sizes.count = 50;
+  sizes.sprites = 10000;
+  sizes.rooms = 200;
+  sizes.deletedEvery = 20;
+  sizes.maxSubimages = 4;
+  sizes.maxImageSide = 128;
+  sizes.maxInstances = 4000;
+  sizes.maxTiles = 1000;
+  const model::CStream file =
+      behaviour::project_generator::ProjectGenerator(model::kProjectVersion, 2026, sizes)
+          .Write(&big.blocks);
+  big.path = big.folder.filePath(QStringLiteral("big.vz81"));
+  QFile out(big.path);
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(reinterpret_cast<const char*>(file.Data()), static_cast<qint64>(file.Size())) !=
+          static_cast<qint64>(file.Size())) {
+    std::abort();
+  }
+  big.fileSize = file.Size();
+  for (const QByteArray& block : big.blocks) {
+    model::CStream compressed;
+    compressed.WriteInteger(static_cast<std::int32_t>(block.size()));
+    compressed.WriteBytes(reinterpret_cast<const std::uint8_t*>(block.constData()),
+                          static_cast<std::size_t>(block.size()));
+    compressed.SetPosition(0);
+    const model::CStream plain = compressed.ReadStreamC();
+    big.inflated.push_back(model::project_writer::Bytes(plain));
+    big.inflatedSize += plain.Size();
+    big.blocksSize += static_cast<std::size_t>(block.size());
+  }
+}
+
+// Made on first use; the temporary folder goes with the program.
+const BigProject& Big() {
+  static BigProject big;
+  static const bool made = (Make(big), true);
+  benchmark::DoNotOptimize(made);
+  return big;
+}
+
+model::ProjectFileContext Context() {
+  model::ProjectFileContext context;
+  context.isPackageInstalled = [](const QString&) { return true; };
+  context.libraryInitCodes = behaviour::project_generator::kLibraryCodes;
+  return context;
+}
+
+// Inflates every block as zlib's one-call API does, into buffers of the known sizes.
+void RawInflate(const BigProject& big) {
+  for (std::size_t i = 0; i < big.blocks.size(); ++i) {
+    std::vector<Bytef> out(static_cast<std::size_t>(big.inflated[i].size()));
+    uLongf size = static_cast<uLongf>(out.size());
+    const QByteArray& block = big.blocks[i];
+    uncompress(out.data(), &size, reinterpret_cast<const Bytef*>(block.constData()),
+               static_cast<uLong>(block.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+// Deflates every block's content at zlib's default level, as the project writer does.
+void RawDeflate(const BigProject& big) {
+  for (const QByteArray& plain : big.inflated) {
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::vector<Bytef> out(size);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(plain.constData()),
+              static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+// The largest resident size of the process so far, in MB. Reset just before loading where the
+// kernel allows it, so that the figure is that of loading and not of making the project.
+double PeakMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stod(line.substr(6)) / 1024.0;
+    }
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double ResidentMegabytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stod(line.substr(6)) / 1024.0;
+    }
+  }
+  return 0;
+}
+
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void Describe(benchmark::State& state, const BigProject& big) {
+  state.counters["file_MB"] = static_cast<double>(big.fileSize) / 1e6;
+  state.counters["blocks"] = static_cast<double>(big.blocks.size());
+  state.counters["inflated_MB"] = static_cast<double>(big.inflatedSize) / 1e6;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * big.fileSize));
+}
+
+// The load driver on the file (reading it, resetting the project, reading every section) against
+// plain inflate of the same blocks in the same iteration: "vs_inflate" is the first over the
+// second. "peak_MB" is the largest resident size of the process while loading; "held_MB" of it
+// are the benchmark's own copies of the blocks and their contents, so the difference is what
+// loading costs in memory (freed pages the allocator keeps make "before_MB" no base for that).
+void BM_LoadProject(benchmark::State& state) {
+  const BigProject& big = Big();
+  const model::ProjectFileContext context = Context();
+  double load = 0;
+  double inflate = 0;
+  double before = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    before = ResidentMegabytes();
+    ResetPeak();
+    const auto start = Clock::now();
+    {
+      model::CProject project;
+      if (!model::LoadProject(big.path, project, context)) {
+        state.SkipWithError("the generated project did not load");
+        return;
+      }
+      peak = PeakMegabytes();
+    }
+    const auto middle = Clock::now();
+    RawInflate(big);
+    const auto end = Clock::now();
+    load += Seconds(middle - start);
+    inflate += Seconds(end - middle);
+    state.SetIterationTime(Seconds(middle - start));
+  }
+  Describe(state, big);
+  state.counters["vs_inflate"] = load / inflate;
+  state.counters["before_MB"] = before;
+  state.counters["peak_MB"] = peak;
+  // What of that the benchmark itself holds: the blocks and their contents.
+  state.counters["held_MB"] =
+      static_cast<double>(big.inflatedSize + big.blocksSize) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_LoadProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the sections from a stream already in memory, without the file and the driver.
+void BM_ReadProject(benchmark::State& state) {
+  const BigProject& big = Big();
+  const model::ProjectFileContext context = Context();
+  model::CStream file;
+  {
+    QFile in(big.path);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    file.WriteBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                    static_cast<std::size_t>(bytes.size()));
+  }
+  double read = 0;
+  double inflate = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      model::CProject project;
+      file.SetPosition(0);
+      if (!model::ReadProject(file, project, context)) {
+        state.SkipWithError("the generated project did not read");
+        return;
+      }
+    }
+    const auto middle = Clock::now();
+    RawInflate(big);
+    const auto end = Clock::now();
+    read += Seconds(middle - start);
+    inflate += Seconds(end - middle);
+    state.SetIterationTime(Seconds(middle - start));
+  }
+  Describe(state, big);
+  state.counters["vs_inflate"] = read / inflate;
+}
+BENCHMARK(BM_ReadProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Writing the loaded project to a stream against plain deflate of the same contents:
+// "vs_deflate" is the first over the second.
+void BM_WriteProject(benchmark::State& state) {
+  const BigProject& big = Big();
+  const model::ProjectFileContext context = Context();
+  model::CProject project;
+  if (!model::LoadProject(big.path, project, context)) {
+    state.SkipWithError("the generated project did not load");
+    return;
+  }
+  double write = 0;
+  double deflate = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      model::CStream out;
+      if (!model::WriteProject(out, project, context)) {
+        state.SkipWithError("the project could not be written");
+        return;
+      }
+      benchmark::DoNotOptimize(out.Data());
+    }
+    const auto middle = Clock::now();
+    RawDeflate(big);
+    const auto end = Clock::now();
+    write += Seconds(middle - start);
+    deflate += Seconds(end - middle);
+    state.SetIterationTime(Seconds(middle - start));
+  }
+  Describe(state, big);
+  state.counters["vs_deflate"] = write / deflate;
+}
+BENCHMARK(BM_WriteProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
