@@ -1,8 +1,6 @@
-// The generator is shared with the round-trip tests; this program has no test folder on its
-// include path, so it is reached by a relative path.
-#include "../tests/behaviour/Project_Generator.h"
-
+// The generator is shared with the round-trip tests.
 #include "behaviour/Behaviour_Records.h"
+#include "behaviour/Project_Generator.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Support_Stream.h"

@@ -270,7 +270,12 @@ void CStream::WriteStreamC(const CStream& str) {
   WriteInteger(0);
   const std::size_t dataAt = m_position;
   // Reserving the worst case up front spares the copies of growing; untouched pages cost nothing.
-  m_data.reserve(dataAt + deflateBound(&zs, static_cast<uLong>(str.Size())) + kChunk);
+  // The capacity at least doubles: a section appends thousands of blocks to one stream, and
+  // reserving each block's exact need would copy the whole stream for every block.
+  const std::size_t needed = dataAt + deflateBound(&zs, static_cast<uLong>(str.Size())) + kChunk;
+  if (needed > m_data.capacity()) {
+    m_data.reserve(std::max(needed, 2 * m_data.capacity()));
+  }
   std::size_t produced = 0;
   std::size_t consumed = 0;
   int status = Z_OK;
