@@ -18,7 +18,7 @@ constexpr std::int32_t kImageSide = 24;
 constexpr std::int32_t kDefaultImageSide = 32;
 // The smallest definition record: version, name, id, image stream, two Booleans, three texts,
 // kind, interface, three Booleans, two counts, execution type and two texts, four bytes each.
-constexpr std::size_t kMinDefinitionRecord = 21 * 4;
+constexpr std::size_t kMinDefinitionRecord = 19 * 4;
 
 bool ValidVersion(std::int32_t version) {
   return version >= kOldestLibraryVersion && version <= kNewestLibraryVersion;
@@ -216,9 +216,10 @@ bool CActionLibrary::LoadFromFile(const QString& fname) {
 // ---- The table ----
 
 QStringList LibraryFilesIn(const QString& folder) {
+  // Hidden and unreadable files are listed too: a library that cannot be loaded is reported.
   QStringList paths;
   const QDir dir(folder);
-  for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
+  for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
     if (info.suffix().compare(QLatin1String("lib"), Qt::CaseInsensitive) == 0) {
       paths.append(info.filePath());
     }

@@ -68,31 +68,42 @@ std::int32_t CTimeLine::Add(std::int32_t step) {
   return at;
 }
 
-bool CTimeLine::Delete(std::int32_t fromst, std::int32_t tillst) {
+std::optional<std::pair<std::size_t, std::size_t>> CTimeLine::Range(std::int32_t fromst,
+                                                                    std::int32_t tillst) const {
   const auto first = std::find_if(s_moments.begin(), s_moments.end(),
                                   [&](const Moment& m) { return m.step >= fromst; });
   const auto last = std::find_if(s_moments.rbegin(), s_moments.rend(),
                                  [&](const Moment& m) { return m.step <= tillst; });
   if (first == s_moments.end() || last == s_moments.rend() || last.base() <= first) {
+    return std::nullopt;
+  }
+  return std::pair{static_cast<std::size_t>(first - s_moments.begin()),
+                   static_cast<std::size_t>(last.base() - s_moments.begin())};
+}
+
+bool CTimeLine::Delete(std::int32_t fromst, std::int32_t tillst) {
+  const auto range = Range(fromst, tillst);
+  if (!range) {
     return false;
   }
-  s_moments.erase(first, last.base());
+  s_moments.erase(s_moments.begin() + static_cast<std::ptrdiff_t>(range->first),
+                  s_moments.begin() + static_cast<std::ptrdiff_t>(range->second));
   return true;
 }
 
 bool CTimeLine::Duplicate(std::int32_t fromst, std::int32_t tillst, std::int32_t tost) {
+  const auto range = Range(fromst, tillst);
+  if (!range) {
+    return false;
+  }
   const std::int64_t delta = std::int64_t{tost} - fromst;
   std::vector<Moment> copies;
-  for (const Moment& m : s_moments) {
-    if (m.step >= fromst && m.step <= tillst) {
-      if (!ValidStep(m.step + delta)) {
-        return false;
-      }
-      copies.push_back({static_cast<std::int32_t>(m.step + delta), m.event});
+  for (std::size_t i = range->first; i < range->second; ++i) {
+    const Moment& m = s_moments[i];
+    if (!ValidStep(m.step + delta)) {
+      return false;
     }
-  }
-  if (copies.empty()) {
-    return false;
+    copies.push_back({static_cast<std::int32_t>(m.step + delta), m.event});
   }
   s_moments.insert(s_moments.end(), copies.begin(), copies.end());
   SortMoments();

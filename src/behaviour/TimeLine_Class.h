@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace behaviour {
@@ -38,7 +40,9 @@ class CTimeLine final : public model::CRecord {
   std::int32_t Add(std::int32_t step);
   // Removes the moments from `fromst` to `tillst`; false when none lies there.
   bool Delete(std::int32_t fromst, std::int32_t tillst);
-  // Copies of the moments in the range, moved by tost - fromst and merged where they land.
+  // Copies of the moments from the first with a step of at least `fromst` to the last with a step
+  // of at most `tillst` (by position, as Delete takes them), moved by tost - fromst and merged
+  // where they land.
   bool Duplicate(std::int32_t fromst, std::int32_t tillst, std::int32_t tost);
   // The new index, or -1 when no moment has `step`, one already has `newstep`, or it is negative.
   std::int32_t Change(std::int32_t step, std::int32_t newstep);
@@ -49,7 +53,8 @@ class CTimeLine final : public model::CRecord {
   // Everything up to `tillst` joins the moment `fromst`.
   void Merge(std::int32_t fromst, std::int32_t tillst);
   void MergeDuplicates();
-  // Stable for equal steps.
+  // The editors' exchange sort: moments with equal steps may change places, which decides whose
+  // actions come first when duplicates merge.
   void SortMoments();
   void Adjust(const TResourceMaps& maps);
 
@@ -60,6 +65,10 @@ class CTimeLine final : public model::CRecord {
   std::unique_ptr<model::CRecord> Clone() const override;
 
  private:
+  // Positions [first, second) from the first moment with a step of at least `fromst` to the last
+  // with a step of at most `tillst`; none when that is empty.
+  std::optional<std::pair<std::size_t, std::size_t>> Range(std::int32_t fromst,
+                                                           std::int32_t tillst) const;
   // Sets each moment in the range to step(old) when every new step is valid; false otherwise.
   template <typename NewStep>
   bool Restep(std::int32_t fromst, std::int32_t tillst, NewStep newStep);

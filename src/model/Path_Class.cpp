@@ -320,11 +320,20 @@ void CPath::BuildSmooth() {
     AddIntPoint(i_points.front().x, i_points.front().y, i_points.front().speed);
   }
   const int segments = i_closed ? n : n - 2;
+  // Each segment may give 2^precision - 1 points. A stored path of a million far-apart points
+  // would ask for gigabytes, so past a budget the whole polyline is made a level coarser at a
+  // time; the stored points themselves are never touched.
+  constexpr std::int64_t kMostPolylinePoints = std::int64_t{1} << 22;
+  int depth = i_precision;
+  while (depth > 1 &&
+         std::int64_t{segments} * ((std::int64_t{1} << depth) - 1) > kMostPolylinePoints) {
+    --depth;
+  }
   for (int k = 0; k < segments; ++k) {
     const RWayPoint& pa = i_points[static_cast<std::size_t>(k % n)];
     const RWayPoint& pb = i_points[static_cast<std::size_t>((k + 1) % n)];
     const RWayPoint& pc = i_points[static_cast<std::size_t>((k + 2) % n)];
-    Subdivide(i_precision, Midpoint(pb, pc), pb, Midpoint(pa, pb));
+    Subdivide(depth, Midpoint(pb, pc), pb, Midpoint(pa, pb));
   }
   if (i_closed) {
     if (!i_intpoints.empty()) {

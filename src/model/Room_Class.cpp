@@ -343,11 +343,9 @@ int CRoom::Add(int x, int y, int _obj, std::int32_t& lastInstanceId, const CRoom
   inst.index = _obj;
   inst.id = NextId(lastInstanceId);
   r_instance.push_back(inst);
-  // The extents only grow here, so widening them is the same as recomputing them.
-  Box box;
-  if (ObjectCache(lookup).BoxOf(inst, kNoSpriteExtentSize, box)) {
-    Widen(r_extents, box);
-  }
+  // Recomputed, not widened: deletions, moves and a smaller room since the last computation may
+  // have left them larger than the room's contents.
+  CalcExtents(lookup);
   return Number() - 1;
 }
 

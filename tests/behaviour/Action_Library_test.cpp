@@ -90,6 +90,32 @@ TEST(ActionLibrary, BadFilesFail) {
   EXPECT_FALSE(Read(absurd));
 }
 
+TEST(ActionLibrary, DefinitionsWithNothingOptionalRead) {
+  for (const std::int32_t version : {500, 520}) {
+    model::CStream s = WriteLib({.defs = {}});
+    s.SetPosition(s.Size() - 4);
+    s.WriteInteger(1);
+    // Version, empty name, id, empty picture stream, hidden, advanced, [520: unused], three
+    // empty texts, kind, interface, question, apply-to, relative, count, no argument records,
+    // execution type and two empty texts.
+    std::vector<std::int32_t> fields = {version, 0, 4, 0, 0, 0};
+    if (version == 520) {
+      fields.push_back(0);
+    }
+    for (const std::int32_t v : {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0}) {
+      fields.push_back(v);
+    }
+    for (const std::int32_t v : fields) {
+      s.WriteInteger(v);
+    }
+    const std::optional<CActionLibrary> library = Read(s);
+    ASSERT_TRUE(library) << version;
+    ASSERT_EQ(library->Count(), 1);
+    EXPECT_EQ(library->s_actions[0].s_id, 4);
+    EXPECT_EQ(library->s_actions[0].s_image.size(), QSize(24, 24)) << "a blank picture";
+  }
+}
+
 TEST(ActionLibrary, ArgumentCountsAreClampedToTheSlots) {
   EXPECT_EQ(ArgumentSlots(-3), 0);
   EXPECT_EQ(ArgumentSlots(5), 5);
@@ -134,12 +160,14 @@ TEST_F(TableFixture, StartUpLoadsSortedAndReportsBadFiles) {
   model::CStream junk;
   junk.WriteInteger(700);
   junk.SaveToFile(folders.programLib + QStringLiteral("/broken.lib"));
+  junk.SaveToFile(folders.programLib + QStringLiteral("/.hidden.lib"));
 
   table.LoadActionLibraries(folders);
   // ".../lib/A.LIB" < ".../lib/b.lib" < ".../user/lib/a.lib" without regard to case.
   EXPECT_EQ(Captions(), (QStringList{"A", "b", "user a"}));
   EXPECT_EQ(table.BaseLibraryCount(), 3);
-  EXPECT_EQ(ui.Messages(), (QStringList{"Error loading action library: broken.lib"}));
+  EXPECT_EQ(ui.Messages(), (QStringList{"Error loading action library: .hidden.lib",
+                                        "Error loading action library: broken.lib"}));
   EXPECT_EQ(table.InitCodes(), (QStringList{"init of A", "init of b", "init of user a"}));
   EXPECT_EQ(table.GetLibrary(3), nullptr);
   EXPECT_EQ(table.GetLibrary(-1), nullptr);
@@ -284,8 +312,19 @@ TEST_F(TableFixture, PaletteLayout) {
   EXPECT_EQ(simple[0].items[0].libid, 20001);
   EXPECT_EQ(simple[0].items[0].text, QStringLiteral("Hint 1"));
 
+  // A gap in the last column ends its row.
+  SaveLib(folders.programLib + QStringLiteral("/3.lib"),
+          {.caption = QStringLiteral("gap"),
+           .defs = {Def{.id = 1}, Def{.id = 2}, Def{.id = 3, .kind = kActionGap}, Def{.id = 4}}});
+  table.LoadActionLibraries(folders);
+  const std::vector<TPaletteTab> withGap = ActionPaletteLayout(table, false);
+  const TPaletteTab& gapTab = withGap.back();
+  ASSERT_EQ(gapTab.items.size(), 3u);
+  EXPECT_EQ(gapTab.items[2].x, 0);
+  EXPECT_EQ(gapTab.items[2].y, 32);
+
   const std::vector<TPaletteTab> advanced = ActionPaletteLayout(table, true);
-  ASSERT_EQ(advanced.size(), 2u);
+  ASSERT_EQ(advanced.size(), 3u);
   EXPECT_EQ(advanced[1].caption, QStringLiteral("expert"));
   EXPECT_EQ(advanced[0].items.size(), expected.size() + 1) << "the advanced action shows";
 }

@@ -131,6 +131,20 @@ TEST(TimeLine, SortKeepsTheExchangeOrderOfEqualSteps) {
   EXPECT_EQ(Show(tl), "1:bd 5:ca ");
 }
 
+TEST(TimeLine, DuplicateTakesPositionsLikeDelete) {
+  // As loaded from a file, unsorted: positions 0..2 run from the first step of at least 0 to
+  // the last of at most 5, taking 10 along.
+  CTimeLine tl;
+  for (const std::int32_t step : {0, 10, 5}) {
+    CTimeLine::Moment m;
+    m.step = step;
+    m.event.Add(0, 0).act_functionname = QString::number(step);
+    tl.s_moments.push_back(m);
+  }
+  ASSERT_TRUE(tl.Duplicate(0, 5, 100));
+  EXPECT_EQ(Show(tl), "0:0 5:5 10:10 100:0 105:5 110:10 ");
+}
+
 TEST(TimeLine, RecordsAndCleanUp) {
   CTimeLine tl = Moments({3, 8});
   tl.Add(20);

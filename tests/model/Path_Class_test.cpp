@@ -382,6 +382,23 @@ TEST(PathTest, HostileRecordsFailOrAreTamed) {
   ASSERT_TRUE(tamed.LoadFromStream(str));
   EXPECT_EQ(tamed.IntPoints().size(), 3u * 255u + 1u);
 
+  // Many far-apart points: the polyline is made a level coarser instead of taking gigabytes,
+  // and the stored points stay as they are.
+  constexpr int kMany = 17000;
+  str = Stored([&](CStream& s) {
+    header(s, 530, 1, 8);
+    s.WriteInteger(kMany);
+    for (int i = 0; i < kMany; ++i) {
+      s.WriteReal(i % 2 == 0 ? 0.0 : 1e5);
+      s.WriteReal(i * 1e3);
+      s.WriteReal(100.0);
+    }
+  });
+  ASSERT_TRUE(tamed.LoadFromStream(str));
+  EXPECT_EQ(tamed.Count(), kMany);
+  EXPECT_EQ(tamed.Precision(), 8);
+  EXPECT_EQ(tamed.IntPoints().size(), std::size_t{kMany} * 127u + 1u);
+
   CStream truncated = Stored([&](CStream& s) { header(s, 530, 0, 4); });
   truncated.SetSize(truncated.Size() - 2);
   EXPECT_THROW(tamed.LoadFromStream(truncated), StreamError);

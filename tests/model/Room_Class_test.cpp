@@ -659,6 +659,12 @@ TEST_F(RoomLookupTest, ExtentsHoldTheRoomAndEverythingInIt) {
   room.AddTile(Tile(0, 60, 4, 4, 0, 0), lastTile);
   EXPECT_EQ(room.r_extents, (RRoomRect{-20, -30, 332, 64}));
 
+  // Adding recomputes: what was deleted since no longer widens them.
+  CRoom shrinking = room;
+  shrinking.Delete(shrinking.Number() - 1);
+  shrinking.Add(0, 0, 0, lastId, m_lookup);
+  EXPECT_EQ(shrinking.r_extents, (RRoomRect{-20, -30, 114, 64}));
+
   // Stored extremes must not overflow the sums.
   constexpr int kMax = std::numeric_limits<int>::max();
   room.r_tile.push_back(Tile(kMax - 1, 0, kMax, 1, 0, 0));
