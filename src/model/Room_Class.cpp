@@ -1,9 +1,14 @@
 #include "model/Room_Class.h"
 
+#include "model/Background_Class.h"
 #include "model/Resource_List.h"
+#include "model/Sprite_Class.h"
 #include "model/Support_Stream.h"
 
+#include <QPainter>
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -780,6 +785,68 @@ void RoomsBeforeSave(const CResourceList& rooms, const CRoomLookup& lookup,
       room->CleanUp(lookup, backgrounds);
     }
   }
+}
+
+namespace {
+
+std::int32_t Scaled(double value) {
+  const double v = std::floor(value);
+  return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
+void CRoom::DrawBackgrounds(QImage& bm, bool foreground, int xoff, int yoff, double zoom,
+                            const RRoomDrawContext& context) const {
+  if (bm.format() != QImage::Format_ARGB32 || !(zoom > 0)) {
+    return;
+  }
+  const std::int32_t w = Scaled(r_width * zoom);
+  const std::int32_t h = Scaled(r_height * zoom);
+  for (const RBackground& layer : r_background) {
+    if (!layer.visible || layer.foreground != foreground) {
+      continue;
+    }
+    const auto* back = context.backgrounds.GetAs<CBackground>(layer.index);
+    if (back == nullptr || back->i_bitmap.Empty()) {
+      continue;
+    }
+    const double xscale = layer.stretch ? static_cast<double>(r_width) / back->Width() : 1.0;
+    const double yscale = layer.stretch ? static_cast<double>(r_height) / back->Height() : 1.0;
+    back->DrawTiled(bm, -xoff, -yoff, w, h, Scaled(layer.x * zoom), Scaled(layer.y * zoom),
+                    layer.htiled, layer.vtiled, xscale, yscale, zoom);
+  }
+}
+
+void CRoom::Draw(QImage& bm, int xoff, int yoff, double zoom, const RRoomDrawContext& context) {
+  if (bm.format() != QImage::Format_ARGB32 || !(zoom > 0)) {
+    return;
+  }
+  const bool fill = r_showcolor || context.fillWithEditorColor;
+  if (fill) {
+    const platform::TColor color =
+        r_showcolor ? platform::TColor::FromInt32(r_color) : context.editorColor;
+    QPainter painter(&bm);
+    painter.fillRect(QRect(-xoff, -yoff, Scaled(r_width * zoom), Scaled(r_height * zoom)),
+                     QColor::fromRgb(color.ToQRgb()));
+  }
+  DrawBackgrounds(bm, false, xoff, yoff, zoom, context);
+  for (const RDrawItem& item : DrawOrder(context.lookup)) {
+    if (item.tile) {
+      const RTile& tile = r_tile[static_cast<std::size_t>(item.index)];
+      if (const auto* back = context.backgrounds.GetAs<CBackground>(tile.index)) {
+        back->DrawPart(bm, -xoff, -yoff, tile.x, tile.y, QRect(tile.xo, tile.yo, tile.w, tile.h),
+                       zoom);
+      }
+      continue;
+    }
+    const RInstance& inst = r_instance[static_cast<std::size_t>(item.index)];
+    if (const auto* sprite =
+            context.sprites.GetAs<CSprite>(context.lookup.ObjectSprite(inst.index))) {
+      sprite->Draw(bm, inst.x * zoom, inst.y * zoom, -xoff, -yoff, zoom);
+    }
+  }
+  DrawBackgrounds(bm, true, xoff, yoff, zoom, context);
 }
 
 }  // namespace model

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/Support_Record.h"
+#include "platform/Support_Color.h"
 
+#include <QImage>
 #include <QString>
 
 #include <array>
@@ -119,6 +121,16 @@ class CRoomLookup {
   virtual bool SpriteBox(int spr, RSpriteBox& box) const = 0;
 };
 
+// What drawing a room needs besides the room: the objects (through the lookup), the pictures of
+// sprites and backgrounds, and the editor's colour for rooms that do not show their own.
+struct RRoomDrawContext {
+  const CRoomLookup& lookup;
+  const CResourceList& sprites;
+  const CResourceList& backgrounds;
+  bool fillWithEditorColor = true;
+  platform::TColor editorColor;
+};
+
 // One step of the editor's drawing: an instance or a tile, by index.
 struct RDrawItem {
   bool tile = false;
@@ -229,6 +241,16 @@ class CRoom final : public CRecord {
   // and merges them, deepest first; at equal depth a tile comes before (behind) an instance.
   // Instances of missing objects are left out.
   std::vector<RDrawItem> DrawOrder(const CRoomLookup& lookup);
+
+  // The room editor's picture of the room on a Format_ARGB32 image: a room point (x, y) lands
+  // at (x * zoom - xoff, y * zoom - yoff). Other formats are left alone.
+  // The background layers, or the foreground ones: visible layers whose background exists and
+  // has a picture, in layer order, tiled as they say, stretched to the room or at their size.
+  void DrawBackgrounds(QImage& bm, bool foreground, int xoff, int yoff, double zoom,
+                       const RRoomDrawContext& context) const;
+  // The room colour (or the editor's own colour), the background layers, then instances and
+  // tiles in drawing order (which stays in the room), then the foreground layers.
+  void Draw(QImage& bm, int xoff, int yoff, double zoom, const RRoomDrawContext& context);
 
   // Versions 500..541. Layer and view counts above eight, negative counts and counts larger
   // than the remaining data are refused. The extents then hold the room and its tiles; the

@@ -1,5 +1,8 @@
 #include "model/Room_Class.h"
 
+#include "model/Background_Class.h"
+#include "model/Sprite_Class.h"
+
 #include "model/Resource_List.h"
 #include "model/Script_Class.h"
 #include "model/Support_Stream.h"
@@ -802,6 +805,92 @@ TEST(RoomTest, AdjustMapsImportedReferencesAndRenumbers) {
   EXPECT_EQ(TileIds(room), (std::vector<int>{901}));
   EXPECT_EQ(lastInstanceId, 502);
   EXPECT_EQ(lastTileId, 901);
+}
+
+// A 4 x 2 room: red room colour; background 0 (blue, 1 x 1) as an untiled layer at (1, 0);
+// background 1 (a green and yellow pair) as a foreground at (3, 1) and as a tile source; an
+// instance with a white 1 x 1 sprite at (2, 1) over a tile of depth 5 showing yellow at (2, 1),
+// and a tile of depth -5 showing green at (0, 1) over the instance of depth 0 there.
+TEST(RoomDrawing, LayersInstancesTilesAndForegroundsInTheirOrder) {
+  constexpr imaging::TColor32 kBlue = 0xFF0000FFu;
+  constexpr imaging::TColor32 kGreen = 0xFF00FF00u;
+  constexpr imaging::TColor32 kYellow = 0xFFFFFF00u;
+  constexpr imaging::TColor32 kWhite = 0xFFFFFFFFu;
+  constexpr QRgb kRed = 0xFFFF0000u;
+  CResourceList backgrounds(kKindBackgrounds, [] { return std::make_unique<CBackground>(); });
+  backgrounds.Add();
+  backgrounds.Add();
+  backgrounds.GetAs<CBackground>(0)->i_bitmap = imaging::TBitmap32(1, 1, kBlue);
+  imaging::TBitmap32 pair(2, 1, kGreen);
+  pair.SetPixel(1, 0, kYellow);
+  backgrounds.GetAs<CBackground>(1)->i_bitmap = pair;
+  CResourceList sprites(kKindSprites, [] { return std::make_unique<CSprite>(); });
+  sprites.Add();
+  sprites.GetAs<CSprite>(0)->AddBitmap(imaging::TBitmap32(1, 1, kWhite));
+  TableLookup lookup;
+  lookup.objects[0] = {0, 0};
+  lookup.sprites[0] = {1, 1, 0, 0};
+
+  CRoom room;
+  room.r_width = 4;
+  room.r_height = 2;
+  room.r_color = 0x0000FF;  // red, as stored colours keep it
+  RBackground layer;
+  layer.visible = true;
+  layer.index = 0;
+  layer.x = 1;
+  layer.htiled = false;
+  layer.vtiled = false;
+  room.SetBackground(0, layer);
+  RBackground front = layer;
+  front.foreground = true;
+  front.index = 1;
+  front.x = 3;
+  front.y = 1;
+  room.SetBackground(1, front);
+  std::int32_t lastInstance = 0;
+  std::int32_t lastTile = 0;
+  room.Add(2, 1, 0, lastInstance, lookup);
+  room.Add(0, 1, 0, lastInstance, lookup);
+  RTile behind;
+  behind.x = 2;
+  behind.y = 1;
+  behind.index = 1;
+  behind.xo = 1;
+  behind.w = 1;
+  behind.h = 1;
+  behind.depth = 5;
+  room.AddTile(behind, lastTile);
+  RTile over = behind;
+  over.x = 0;
+  over.xo = 0;
+  over.depth = -5;
+  room.AddTile(over, lastTile);
+
+  QImage image(4, 2, QImage::Format_ARGB32);
+  image.fill(0u);
+  room.Draw(image, 0, 0, 1.0, {lookup, sprites, backgrounds, true, {}});
+  const std::vector<QRgb> expected = {kRed, kBlue, kRed, kRed, kGreen, kRed, kWhite, kGreen};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(image.pixel(i % 4, i / 4), expected[static_cast<std::size_t>(i)]) << i;
+  }
+
+  // Twice the size, one room pixel scrolled: the layer's blue pixel fills (0..1, 0..1).
+  QImage zoomed(8, 4, QImage::Format_ARGB32);
+  zoomed.fill(0u);
+  room.Draw(zoomed, 2, 0, 2.0, {lookup, sprites, backgrounds, true, {}});
+  EXPECT_EQ(zoomed.pixel(0, 0), kBlue);
+  EXPECT_EQ(zoomed.pixel(1, 1), kBlue);
+  EXPECT_EQ(zoomed.pixel(2, 0), kRed);
+  EXPECT_EQ(zoomed.pixel(6, 3), 0u) << "past the room's right edge";
+
+  // Without its own colour the room takes the editor's, or nothing.
+  room.r_showcolor = false;
+  image.fill(0u);
+  room.Draw(image, 0, 0, 1.0, {lookup, sprites, backgrounds, false, {}});
+  EXPECT_EQ(image.pixel(0, 0), 0u);
+  room.Draw(image, 0, 0, 1.0, {lookup, sprites, backgrounds, true, platform::TColor(0, 0, 9)});
+  EXPECT_EQ(image.pixel(0, 0), 0xFF000009u);
 }
 
 }  // namespace
