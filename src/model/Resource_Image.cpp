@@ -28,7 +28,7 @@ bool ReadLegacyImage(CStream& str, TBitmap32& image) {
   str.ReadInteger();
   const CStream bmp = str.ReadStreamC();
   const QImage decoded = DecodeBmp(bmp.Data(), bmp.Size());
-  if (decoded.isNull()) {
+  if (decoded.isNull() || !imaging::SizeAllowed(decoded.width(), decoded.height())) {
     image.Clear();
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace model {
@@ -245,10 +246,20 @@ void CSprite::Draw(QImage& bm, double x, double y, std::int32_t xoffset, std::in
     return;
   }
   const TBitmap32& image = i_bitmap.front();
-  const auto floorInt = [](double v) { return static_cast<std::int32_t>(std::floor(v)); };
-  image.StretchPaint(bm, xoffset + floorInt(x - scale * i_xorig),
-                     yoffset + floorInt(y - scale * i_yorig), floorInt(scale * image.s_w + 0.9999),
-                     floorInt(scale * image.s_h + 0.9999), true);
+  // Origins come from files; a place or size outside the target's coordinates draws nothing.
+  const double left = xoffset + std::floor(x - scale * i_xorig);
+  const double top = yoffset + std::floor(y - scale * i_yorig);
+  const double w = std::floor(scale * image.s_w + 0.9999);
+  const double h = std::floor(scale * image.s_h + 0.9999);
+  const auto fits = [](double v) {
+    return v >= std::numeric_limits<std::int32_t>::min() &&
+           v <= std::numeric_limits<std::int32_t>::max();
+  };
+  if (!fits(left) || !fits(top) || !fits(w) || !fits(h)) {
+    return;
+  }
+  image.StretchPaint(bm, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                     static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), true);
 }
 
 bool CSprite::LoadFromStream(CStream& str) {
@@ -326,7 +337,7 @@ bool CSprite::LoadStripFromFile(const QString& fname, std::int32_t imgnumb) {
   // More frames than columns would make frames without pixels.
   const std::int32_t frames = std::clamp(imgnumb, 1, picture.s_w);
   const std::int32_t frameWidth = picture.s_w / frames;
-  ClearImages();
+  Clear();
   i_bitmap.reserve(static_cast<std::size_t>(frames));
   for (std::int32_t i = 0; i < frames; ++i) {
     TBitmap32 frame(frameWidth, picture.s_h);

@@ -65,7 +65,7 @@ class CSprite final : public CRecord {
   // Imports keep the sprite as it was unless the whole file could be used.
   // By extension: sprite file, animated GIF, or any picture (a strip when its name says so).
   bool LoadFromFile(const QString& fname);
-  // The picture cut into `imgnumb` frames side by side; the settings stay.
+  // The picture cut into `imgnumb` frames side by side, as a new sprite (settings cleared).
   bool LoadStripFromFile(const QString& fname, std::int32_t imgnumb);
   bool LoadFromSpriteFile(const QString& fname);
   bool SaveToSpriteFile(const QString& fname);

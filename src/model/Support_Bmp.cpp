@@ -19,11 +19,12 @@ constexpr std::size_t kV5HeaderSize = 124;
 constexpr std::size_t kOs2MinHeaderSize = 16;
 constexpr std::size_t kOs2MaxHeaderSize = 64;
 
-// Large enough for any picture a game uses, small enough that the ARGB32 result (at most 1 GiB)
-// cannot exhaust memory on a whim of the file. An RLE stream of a few bytes can legitimately
-// describe the whole area, so the cap is the only bound on compressed images.
+// Large enough for any picture a game uses, small enough that the ARGB32 result (at most
+// 512 MiB) cannot exhaust memory on a whim of the file. An RLE stream of a few bytes can
+// legitimately describe the whole area, so the cap is the only bound on compressed images. The
+// same cap as the program's pictures, so whatever decodes here can become one.
 constexpr std::int64_t kMaxSide = std::int64_t{1} << 20;
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 28;
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27;
 // Run-length data can leave rows unset, so a few bytes could ask for the largest picture. Real
 // encoders end each row with at least two bytes, which bounds a picture to a few thousand pixels
 // per byte of data; beyond that, and beyond a size no small file needs, the data cannot be real.

@@ -2,6 +2,9 @@
 
 #include "model/Support_Stream.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace model {
 
 bool LoadRecordFile(const QString& fname, const std::function<bool(CStream&)>& read) {
@@ -16,6 +19,10 @@ bool LoadRecordFile(const QString& fname, const std::function<bool(CStream&)>& r
     CStream record = file.ReadStreamC();
     return read(record);
   } catch (const StreamError&) {
+    return false;
+  } catch (const std::length_error&) {  // a picture past the size any picture may have
+    return false;
+  } catch (const std::bad_alloc&) {
     return false;
   }
 }

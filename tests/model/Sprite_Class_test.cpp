@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,45 @@ TEST(SpriteLegacy, TransparencySmoothingAndUndecodableImages) {
   EXPECT_EQ(imaging::Alpha32(chain.GetPixel(2, 0)), 255 - 32);
 }
 
+// A 1-bit BMP file of w x h pixels, all of palette entry 0.
+std::vector<std::uint8_t> OneBitBmp(std::int32_t w, std::int32_t h) {
+  const std::uint32_t row = static_cast<std::uint32_t>((w + 31) / 32 * 4);
+  const std::uint32_t pixels = row * static_cast<std::uint32_t>(h);
+  std::vector<std::uint8_t> bmp(14 + 40 + 8 + pixels, 0);
+  const auto put = [&bmp](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      bmp[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, static_cast<std::uint32_t>(bmp.size()), 4);
+  put(10, 14 + 40 + 8, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(w), 4);
+  put(22, static_cast<std::uint32_t>(h), 4);
+  put(26, 1, 2);
+  put(28, 1, 2);
+  put(54 + 4, 0x00FFFFFF, 4);
+  return bmp;
+}
+
+TEST(SpriteLegacy, PicturesPastTheLargestSizeStayEmpty) {
+  // Compressed, 2^27 pixels and a little more take a few kilobytes.
+  const std::vector<std::uint8_t> huge = OneBitBmp(11600, 11600);
+  CStream s;
+  for (const std::int32_t v : {542, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1}) {
+    s.WriteInteger(v);
+  }
+  s.WriteInteger(0);
+  s.WriteStreamC(CStream(huge.data(), huge.size()));
+  s.SetPosition(0);
+  CSprite spr;
+  ASSERT_TRUE(spr.LoadFromStream(s));
+  ASSERT_EQ(spr.Count(), 1);
+  EXPECT_TRUE(spr.i_bitmap[0].Empty());
+}
+
 TEST(SpriteLegacy, BadRecordsFail) {
   CStream valid = WriteLegacy({542, false, false, true, {BlueOnWhite()}});
   for (std::size_t cut = 4; cut < valid.Size(); cut += 7) {
@@ -524,7 +564,7 @@ TEST(SpriteImport, StripsByFileName) {
     ASSERT_EQ(spr.Count(), c.frames);
     EXPECT_EQ(spr.Width(), c.width);
     EXPECT_EQ(spr.Height(), 32);
-    EXPECT_EQ(spr.i_xorig, 5) << "the settings stay";
+    EXPECT_EQ(spr.i_xorig, 0) << "a strip is a new sprite";
     EXPECT_EQ(spr.i_bbox, (TRect32{0, 0, c.width - 1, 31}));
   }
   CSprite spr;
@@ -663,6 +703,12 @@ TEST(Sprite, DrawPlacesTheFirstImageByItsOrigin) {
   EXPECT_EQ(target.pixel(4, 3), kOpaqueRed);
   EXPECT_EQ(target.pixel(5, 3), 0xFF000000u);
   EXPECT_EQ(target.pixel(4, 4), 0xFF000000u);
+
+  // Origins from a file may lie far outside any target.
+  spr.i_xorig = std::numeric_limits<std::int32_t>::max();
+  spr.i_yorig = -std::numeric_limits<std::int32_t>::max();
+  spr.Draw(target, 3.0, 3.0, -5, -5, 2.0);
+  EXPECT_EQ(target.pixel(0, 0), 0xFF000000u);
 
   QImage wrongFormat(8, 8, QImage::Format_RGB888);
   wrongFormat.fill(Qt::black);
