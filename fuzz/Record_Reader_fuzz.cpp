@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)registered;
   platform::RecordingUi ui;
   platform::ScopedUi installed(ui);
-  constexpr int kKinds[] = {model::kKindSprites, model::kKindSounds,  model::kKindBackgrounds,
-                            model::kKindPaths,   model::kKindScripts, model::kKindFonts,
+  constexpr int kKinds[] = {model::kKindSprites,   model::kKindSounds,  model::kKindBackgrounds,
+                            model::kKindPaths,     model::kKindScripts, model::kKindFonts,
                             model::kKindTimeLines, model::kKindObjects, model::kKindRooms};
   model::CResourceList* list = project.List(kKinds[data[0] % std::size(kKinds)]);
   const int index = list->Count() > 0 ? 0 : list->Add();
