@@ -378,6 +378,7 @@ std::vector<TPaletteTab> ActionPaletteLayout(const CLibraryTable& table, bool ad
           label.x = 4;
           label.y = y;
           label.lineY = y + 6;
+          label.width = kPaletteLineWidth;
           label.text = QLatin1Char(' ') + action.s_name + QLatin1Char(' ');
           tab.items.push_back(label);
           y += 16;
@@ -387,6 +388,7 @@ std::vector<TPaletteTab> ActionPaletteLayout(const CLibraryTable& table, bool ad
           TPaletteItem button;
           button.x = kPaletteCell * c;
           button.y = y;
+          button.width = kPaletteButton;
           button.libid = library.s_id;
           button.actid = action.s_id;
           button.text = action.s_shortdesc;

@@ -194,6 +194,8 @@ struct TPaletteItem {
   // The button's hint, or the label's caption with its surrounding spaces.
   QString text;
   const QImage* image = nullptr;
+  // A button's side, or the length of a label's line.
+  std::int32_t width = 0;
   // For a label: where its line goes across the tab.
   std::int32_t lineY = 0;
 };

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -215,11 +214,7 @@ void TBackgroundForm::SaveBackground() {
 }
 
 void TBackgroundForm::CloseWindow() {
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-    frame->close();
-  } else {
-    close();
-  }
+  platform::CloseEditorWindow(this);
 }
 
 void TBackgroundForm::ShowPicture() {

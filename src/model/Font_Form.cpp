@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -285,11 +284,7 @@ void TFontForm::ShowPreview() {
 }
 
 void TFontForm::Close() {
-  if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-    window->close();
-  } else {
-    close();
-  }
+  platform::CloseEditorWindow(this);
 }
 
 }  // namespace model

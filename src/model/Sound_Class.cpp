@@ -1,6 +1,6 @@
 #include "model/Sound_Class.h"
 
-#include <QFileInfo>
+#include "platform/Support_FileName.h"
 
 namespace model {
 
@@ -16,12 +16,6 @@ bool IsAsciiLetterOrDigit(QChar c) {
   return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
          (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
          (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-}
-
-// The extension with its dot, as the file name shows it ("Boom.WAV" gives ".WAV").
-QString ExtensionOf(const QString& fname) {
-  const QString suffix = QFileInfo(fname).suffix();
-  return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
 }
 
 std::unique_ptr<CStream> ReadFile(const QString& fname) {
@@ -111,13 +105,10 @@ std::unique_ptr<CRecord> CSound::Clone() const {
 }
 
 bool CSound::LoadFromFile(const QString& fname) {
-  auto data = ReadFile(fname);
-  if (!data) {
+  if (!ReplaceDataFromFile(fname)) {
     return false;
   }
-  s_sound = std::move(data);
-  s_extension = ExtensionOf(fname);
-  s_origname = QFileInfo(fname).fileName();
+  s_origname = platform::ExtractFileName(fname);
   s_kind = KindFromExtension(s_extension);
   return true;
 }
@@ -132,7 +123,7 @@ bool CSound::ReplaceDataFromFile(const QString& fname) {
     return false;
   }
   s_sound = std::move(data);
-  s_extension = ExtensionOf(fname);
+  s_extension = platform::ExtractFileExt(fname);
   return true;
 }
 
@@ -149,10 +140,10 @@ QString CSound::SafeExtension() const {
 }
 
 std::int32_t CSound::KindFromExtension(const QString& extension) {
-  if (extension.compare(QLatin1String(".wav"), Qt::CaseInsensitive) == 0) {
+  if (platform::SameFileExt(extension, QStringLiteral(".wav"))) {
     return kNormal;
   }
-  if (extension.compare(QLatin1String(".mid"), Qt::CaseInsensitive) == 0) {
+  if (platform::SameFileExt(extension, QStringLiteral(".mid"))) {
     return kBackgroundMusic;
   }
   return kMultimedia;

@@ -53,8 +53,8 @@ bool HasImage(const TBitmap32* bm) {
   return bm != nullptr && !bm->Empty() && bm->s_w > 0 && bm->s_h > 0;
 }
 
-}  // namespace
-
+// The box a mask of `bm` covers for the given mode: the image's own box at `tolerance`, the
+// whole image, or `bbox` clipped to the image.
 TRect32 MaskBox(const TBitmap32& bm, std::int32_t bbmode, TRect32 bbox, std::int32_t tolerance) {
   switch (bbmode) {
     case kBoxAutomatic:
@@ -65,6 +65,8 @@ TRect32 MaskBox(const TBitmap32& bm, std::int32_t bbmode, TRect32 bbox, std::int
       return Clipped(bbox, bm.s_w, bm.s_h);
   }
 }
+
+}  // namespace
 
 TMask::TMask(const TBitmap32* bm, std::int32_t bbmode, TRect32 bbox, std::int32_t kind,
              std::int32_t tolerance) {

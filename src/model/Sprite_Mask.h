@@ -65,9 +65,4 @@ class TMask {
   std::vector<std::uint8_t> i_mask;
 };
 
-// The box a mask of `bm` covers for the given mode: the image's own box at `tolerance`, the
-// whole image, or `bbox` clipped to the image.
-imaging::TRect32 MaskBox(const imaging::TBitmap32& bm, std::int32_t bbmode, imaging::TRect32 bbox,
-                         std::int32_t tolerance);
-
 }  // namespace model

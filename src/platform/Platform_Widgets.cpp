@@ -1,6 +1,7 @@
 #include "platform/Platform_Widgets.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -18,6 +19,14 @@ QVBoxLayout* ColumnLayout(QWidget* widget) {
   auto* layout = new QVBoxLayout(widget);
   layout->setAlignment(Qt::AlignTop);
   return layout;
+}
+
+void CloseEditorWindow(QWidget* form) {
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+    frame->close();
+  } else {
+    form->close();
+  }
 }
 
 }  // namespace platform

@@ -16,4 +16,7 @@ QLabel* PlainLabel(const QString& text, QWidget* buddy = nullptr);
 // spare height below them.
 QVBoxLayout* ColumnLayout(QWidget* widget);
 
+// Closes an editor window: its sub-window frame when it sits in one, else the widget itself.
+void CloseEditorWindow(QWidget* form);
+
 }  // namespace platform

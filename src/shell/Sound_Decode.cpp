@@ -179,7 +179,10 @@ std::optional<RPcm> DecodeSound(const std::uint8_t* data, std::size_t size, int 
   return DecodeWithSndfile(data, size);
 }
 
-RPcm WithChannels(const RPcm& pcm, int channels) {
+RPcm WithChannels(RPcm pcm, int channels) {
+  if (pcm.channels == channels) {
+    return pcm;
+  }
   RPcm out;
   out.rate = pcm.rate;
   out.channels = channels;

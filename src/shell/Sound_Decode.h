@@ -40,6 +40,6 @@ std::optional<RPcm> DecodeSound(const std::uint8_t* data, std::size_t size, int 
 
 // The samples as `channels` channels (1 or 2): mono is copied to both sides, stereo mixed down
 // to mono, and of more channels the first two are kept for stereo or all mixed for mono.
-RPcm WithChannels(const RPcm& pcm, int channels);
+RPcm WithChannels(RPcm pcm, int channels);
 
 }  // namespace shell

@@ -6,6 +6,7 @@
 #include "platform/Platform_TempFolder.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Platform_Widgets.h"
+#include "platform/Support_FileName.h"
 #include "platform/Support_Round.h"
 
 #include <QButtonGroup>
@@ -18,13 +19,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace shell {
 
@@ -53,21 +51,17 @@ constexpr std::array<REffectBox, 5> kEffectBoxes = {{{"Chorus", "ChorusCheck", C
                                                      {"Gargle", "GargleCheck", CSound::kGargle},
                                                      {"Reverb", "ReverbCheck", CSound::kReverb}}};
 
-bool IsExtension(const QString& extension, const char* wanted) {
-  return extension.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 // The outside editor the preferences name for the sound's extension; empty for other kinds of
 // file.
 QString ExternalEditor(const QString& extension) {
   const platform::Preferences& prefs = platform::Preferences::Current();
-  if (IsExtension(extension, ".wav")) {
+  if (platform::SameFileExt(extension, QStringLiteral(".wav"))) {
     return prefs.WaveEditor;
   }
-  if (IsExtension(extension, ".mid")) {
+  if (platform::SameFileExt(extension, QStringLiteral(".mid"))) {
     return prefs.MidiEditor;
   }
-  if (IsExtension(extension, ".mp3")) {
+  if (platform::SameFileExt(extension, QStringLiteral(".mp3"))) {
     return prefs.Mp3Editor;
   }
   return {};
@@ -89,13 +83,13 @@ QSlider* Slider(int minimum, int maximum, const char* name) {
 }  // namespace
 
 QString SoundSaveFilter(const QString& extension) {
-  if (IsExtension(extension, ".wav")) {
+  if (platform::SameFileExt(extension, QStringLiteral(".wav"))) {
     return QStringLiteral("wave files (*.wav)");
   }
-  if (IsExtension(extension, ".mid")) {
+  if (platform::SameFileExt(extension, QStringLiteral(".mid"))) {
     return QStringLiteral("midi files (*.mid)");
   }
-  if (IsExtension(extension, ".mp3")) {
+  if (platform::SameFileExt(extension, QStringLiteral(".mp3"))) {
     return QStringLiteral("mp3 files (*.mp3)");
   }
   return QStringLiteral("all files (*)");
@@ -187,7 +181,7 @@ TSoundForm::TSoundForm(model::CResourceList& sounds, int index, CSoundPreview& e
   connect(edit, &QPushButton::clicked, this, &TSoundForm::EditSound);
   connect(play, &QPushButton::clicked, this, &TSoundForm::Play);
   connect(stop, &QPushButton::clicked, this, &TSoundForm::Stop);
-  connect(ok, &QPushButton::clicked, this, &TSoundForm::Ok);
+  connect(ok, &QPushButton::clicked, this, &TSoundForm::CloseKeepingChanges);
   connect(m_kind, &QButtonGroup::idClicked, this, [this](int kind) {
     Sound().s_kind = kind;
     Changed();
@@ -216,11 +210,16 @@ TSoundForm::TSoundForm(model::CResourceList& sounds, int index, CSoundPreview& e
     Changed();
     m_playback.ApplyVolume(Sound());
   });
+  // Panning rescales the whole sound for the card, so while the knob is dragged the playing
+  // sound follows only when it is let go.
   connect(m_pan, &QSlider::valueChanged, this, [this](int value) {
     Sound().s_pan = static_cast<double>(value) / kPanSteps;
     Changed();
-    m_playback.ApplyPan(Sound());
+    if (!m_pan->isSliderDown()) {
+      m_playback.ApplyPan(Sound());
+    }
   });
+  connect(m_pan, &QSlider::sliderReleased, this, [this] { m_playback.ApplyPan(Sound()); });
 }
 
 TSoundForm::~TSoundForm() = default;
@@ -342,22 +341,9 @@ void TSoundForm::Stop() {
   m_playback.Stop();
 }
 
-void TSoundForm::Ok() {
-  m_closingWithoutQuestion = true;
-  CloseFrame();
-}
-
 void TSoundForm::CloseKeepingChanges() {
   m_closingWithoutQuestion = true;
-  CloseFrame();
-}
-
-void TSoundForm::CloseFrame() {
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-    frame->close();
-  } else {
-    close();
-  }
+  platform::CloseEditorWindow(this);
 }
 
 void TSoundForm::closeEvent(QCloseEvent* event) {

@@ -39,7 +39,7 @@ class TSoundForm : public QWidget {
   ~TSoundForm() override;
 
   int Index() const { return m_index; }
-  // The main window closing every editor at once: no question, the changes stay.
+  // OK, and the main window closing every editor at once: no question, the changes stay.
   void CloseKeepingChanges();
 
  protected:
@@ -56,9 +56,6 @@ class TSoundForm : public QWidget {
   void EditSound();
   void Play();
   void Stop();
-  void Ok();
-  // This window or, inside the main window, the sub-window around it.
-  void CloseFrame();
 
   model::CResourceList& m_sounds;
   int m_index;

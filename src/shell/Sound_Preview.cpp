@@ -33,7 +33,13 @@ constexpr std::int32_t kPanRange = 10000;
 constexpr ALfloat kMaxSourceGain = 4.0F;
 // The multimedia player's limit on the names of the files it plays.
 constexpr int kMaxPlayerName = 127;
-constexpr int kKindPlayer = 3;
+// The sound's own effect bits are the first five of the preview's chain.
+static_assert(static_cast<int>(CSoundPreview::kChorus) == model::CSound::kChorus &&
+              static_cast<int>(CSoundPreview::kEcho) == model::CSound::kEcho &&
+              static_cast<int>(CSoundPreview::kFlanger) == model::CSound::kFlanger &&
+              static_cast<int>(CSoundPreview::kGargle) == model::CSound::kGargle &&
+              static_cast<int>(CSoundPreview::kReverb) == model::CSound::kReverb);
+constexpr int kKindPlayer = model::CSound::kMultimedia;
 
 const QString kNoDevice = QStringLiteral("No sound device detected. Sounds might not play.");
 
@@ -166,7 +172,6 @@ RPanGains PanGains(std::int32_t pan) {
 struct CSoundPreview::RDevice {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
-  bool loopback = false;
   int sends = 0;
 
   ~RDevice() {
@@ -256,7 +261,6 @@ bool CSoundPreview::InitSound() {
   ShutdownSound();
   ++m_generation;
   auto device = std::make_unique<RDevice>();
-  device->loopback = m_output.loopback;
   std::vector<ALCint> attributes = {
       ALC_MAX_AUXILIARY_SENDS, static_cast<ALCint>(EffectChain().size()), ALC_HRTF_SOFT, ALC_FALSE};
   if (m_output.loopback) {
@@ -349,11 +353,11 @@ int CSoundPreview::MakeSlot(int kind) {
 }
 
 bool CSoundPreview::FillSlot(RSlot& slot, const std::uint8_t* data, std::size_t size) {
-  const auto pcm = DecodeSound(data, size, m_output.rate, m_output.soundFont);
+  auto pcm = DecodeSound(data, size, m_output.rate, m_output.soundFont);
   if (!pcm) {
     return false;
   }
-  slot.pcm = WithChannels(*pcm, slot.kind == 2 ? 1 : 2);
+  slot.pcm = WithChannels(std::move(*pcm), slot.kind == 2 ? 1 : 2);
   m_device->Use();
   alGenSources(1, &slot.source);
   alGenBuffers(1, &slot.buffer);
@@ -437,15 +441,19 @@ void CSoundPreview::PlaySample(int index, bool loop) {
   alSourcei(m_player->source, AL_BUFFER, 0);
   m_loopTimer->stop();
   m_player->fileName.clear();
-  const auto pcm = DecodeFile(slot->fileName, m_output.rate, m_output.soundFont);
-  if (!pcm || !Upload(m_player->buffer, WithChannels(*pcm, 2))) {
+  auto pcm = DecodeFile(slot->fileName, m_output.rate, m_output.soundFont);
+  if (!pcm) {
+    return;
+  }
+  const auto length = pcm->Milliseconds();
+  if (!Upload(m_player->buffer, WithChannels(std::move(*pcm), 2))) {
     return;
   }
   m_player->fileName = slot->fileName;
   alSourcei(m_player->source, AL_BUFFER, static_cast<ALint>(m_player->buffer));
   alSourcePlay(m_player->source);
   if (loop) {
-    m_loopTimer->start(pcm->Milliseconds());
+    m_loopTimer->start(length);
   }
 }
 
@@ -600,7 +608,7 @@ int CSoundPreview::PlayerLoopInterval() const {
 }
 
 std::vector<float> CSoundPreview::Render(int frames) {
-  if (!m_device || !m_device->loopback || frames <= 0) {
+  if (!m_device || !m_output.loopback || frames <= 0) {
     return {};
   }
   std::vector<float> out(static_cast<std::size_t>(frames) * 2);
@@ -617,7 +625,6 @@ void CSoundPlayback::Play(const model::CSound& snd) {
     return;
   }
   Stop();
-  m_engine.ShutdownSound();
   m_engine.InitSound();
   m_engine.SetMasterVolume(1.0);
   m_generation = m_engine.Generation();

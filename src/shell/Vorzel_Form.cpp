@@ -1011,6 +1011,14 @@ QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
   }
 }
 
+void TMainForm::CloseWithoutQuestion(QMdiSubWindow* frame) {
+  if (auto* sound = qobject_cast<TSoundForm*>(frame->widget())) {
+    sound->CloseKeepingChanges();
+  } else {
+    frame->close();
+  }
+}
+
 CSoundPreview& TMainForm::SoundPreview() {
   if (!m_soundPreview) {
     m_soundPreview = std::make_unique<CSoundPreview>();
@@ -1034,11 +1042,7 @@ void TMainForm::CloseResourceEditors(const model::CTreeNode* node) {
     return;
   }
   if (QMdiSubWindow* frame = open->second) {
-    if (auto* sound = qobject_cast<TSoundForm*>(frame->widget())) {
-      sound->CloseKeepingChanges();
-    } else {
-      frame->close();
-    }
+    CloseWithoutQuestion(frame);
   }
   m_resourceEditors.erase(open);
 }
@@ -1054,11 +1058,7 @@ void TMainForm::CloseAll() {
   m_closingAll = true;
   const QList<QMdiSubWindow*> windows = m_editors->subWindowList();
   for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-    if (auto* sound = qobject_cast<TSoundForm*>((*it)->widget())) {
-      sound->CloseKeepingChanges();
-    } else {
-      (*it)->close();
-    }
+    CloseWithoutQuestion(*it);
   }
   m_resourceEditors.clear();
   m_closingAll = false;

@@ -110,6 +110,8 @@ class TMainForm : public QMainWindow {
   QWidget* MakeResourceEditor(int kind, int index);
   // Closes, without their own questions, the windows of the resources in the node's subtree.
   void CloseResourceEditors(const model::CTreeNode* node);
+  // Sound windows ask about unsaved changes when closed; here they keep them.
+  void CloseWithoutQuestion(QMdiSubWindow* frame);
   CSoundPreview& SoundPreview();
   void ShowTutorial(const QString& name);
   void ShowTutorialPage();

@@ -309,6 +309,8 @@ TEST_F(TableFixture, PaletteLayout) {
   }
   EXPECT_EQ(simple[0].items[1].text, QStringLiteral(" Jump "));
   EXPECT_EQ(simple[0].items[1].lineY, 36);
+  EXPECT_EQ(simple[0].items[1].width, 88);
+  EXPECT_EQ(simple[0].items[0].width, 25);
   EXPECT_EQ(simple[0].items[0].libid, 20001);
   EXPECT_EQ(simple[0].items[0].text, QStringLiteral("Hint 1"));
 

@@ -1,4 +1,5 @@
 #include "behaviour/Behaviour_Records.h"
+#include "behaviour/Project_Dump.h"
 #include "behaviour/Project_Generator.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
@@ -140,6 +141,8 @@ TEST_F(ProjectRoundTrip, EveryVersionLoadsSavesAndReloadsWithNothingChanged) {
       ASSERT_TRUE(Load(saved, second));
       EXPECT_EQ(second.fileVersion, model::kProjectVersion);
       ExpectSameRecords(first, second);
+      // The dump is the same whichever version the model was read from.
+      EXPECT_EQ(DumpProject(first), DumpProject(second));
       const QByteArray resaved = Save(second);
       EXPECT_TRUE(saved == resaved) << FirstDifference(saved, resaved);
     }

@@ -377,11 +377,13 @@ TEST_F(SoundPreview, RefusesWhatDoesNotDecode) {
   QByteArray lying = ToneWave(440, 0.01);
   lying[40] = lying[41] = lying[42] = static_cast<char>(0xff);
   lying[43] = 0x7f;
+  // Only the samples really there are taken: the tone plays, then silence.
   const int slot = m_engine.LoadSampleMemory(StreamOf(lying), 0);
-  if (slot >= 0) {
-    m_engine.PlaySample(slot, false);
-    EXPECT_EQ(Rms(Render(0.1), 0, 0.02, 0.1), 0.0);
-  }
+  ASSERT_GE(slot, 0);
+  m_engine.PlaySample(slot, false);
+  const std::vector<float> lyingOut = Render(0.1);
+  EXPECT_GT(Rms(lyingOut, 0, 0.0, 0.01), 0.0);
+  EXPECT_EQ(Rms(lyingOut, 0, 0.02, 0.1), 0.0);
   const QByteArray truncatedMidi = MidiNote().left(20);
   EXPECT_EQ(m_engine.LoadSampleMemory(StreamOf(truncatedMidi), 1), -1);
 

@@ -4,6 +4,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
 #include "platform/Platform_TempFolder.h"
+#include "support/FormTesting.h"
 #include "support/TestFiles.h"
 
 #include <QCheckBox>
@@ -25,6 +26,8 @@
 
 namespace shell {
 namespace {
+
+using testing_support::Child;
 
 using model::CSound;
 using testing_support::FreshFolder;
@@ -97,13 +100,7 @@ class SoundForm : public testing::Test {
   }
 
   CSound& Sound() { return *m_sounds.GetAs<CSound>(m_index); }
-  template <typename T>
-  T* Find(TSoundForm& form, const char* name) {
-    T* widget = form.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-  }
-  void Click(TSoundForm& form, const char* name) { Find<QAbstractButton>(form, name)->click(); }
+  void Click(TSoundForm& form, const char* name) { Child<QAbstractButton>(form, name)->click(); }
 
   // An outside editor: a shell script running `command` on the file it is given as $1.
   static QString Editor(const char* command) {
@@ -124,16 +121,16 @@ class SoundForm : public testing::Test {
 TEST_F(SoundForm, ShowsTheSound) {
   TSoundForm form(m_sounds, m_index, m_engine);
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Sound Properties"));
-  EXPECT_EQ(Find<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("sound0"));
-  auto* fileName = Find<QLabel>(form, "FileNameLabel");
+  EXPECT_EQ(Child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("sound0"));
+  auto* fileName = Child<QLabel>(form, "FileNameLabel");
   EXPECT_EQ(fileName->textFormat(), Qt::PlainText);
   EXPECT_EQ(fileName->text(), QStringLiteral("<tone>.wav"));
-  EXPECT_TRUE(Find<QRadioButton>(form, "KindRadio0")->isChecked());
-  EXPECT_TRUE(Find<QCheckBox>(form, "PreloadCheck")->isChecked());
-  EXPECT_TRUE(Find<QCheckBox>(form, "ChorusCheck")->isChecked());
-  EXPECT_FALSE(Find<QCheckBox>(form, "EchoCheck")->isChecked());
-  EXPECT_EQ(Find<QSlider>(form, "VolumeSlider")->value(), 80);
-  EXPECT_EQ(Find<QSlider>(form, "PanSlider")->value(), -25);
+  EXPECT_TRUE(Child<QRadioButton>(form, "KindRadio0")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>(form, "PreloadCheck")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>(form, "ChorusCheck")->isChecked());
+  EXPECT_FALSE(Child<QCheckBox>(form, "EchoCheck")->isChecked());
+  EXPECT_EQ(Child<QSlider>(form, "VolumeSlider")->value(), 80);
+  EXPECT_EQ(Child<QSlider>(form, "PanSlider")->value(), -25);
   // Showing changes nothing.
   EXPECT_FALSE(m_sounds.Changed());
   EXPECT_EQ(Sound().s_effects, 0x141);
@@ -142,7 +139,7 @@ TEST_F(SoundForm, ShowsTheSound) {
 TEST_F(SoundForm, EveryEditIsStoredAndTouchesTheSound) {
   TSoundForm form(m_sounds, m_index, m_engine);
   form.show();
-  auto* name = Find<QLineEdit>(form, "NameEdit");
+  auto* name = Child<QLineEdit>(form, "NameEdit");
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("boom"));
   EXPECT_EQ(m_sounds.NameOf(m_index), QStringLiteral("boom"));
@@ -154,9 +151,9 @@ TEST_F(SoundForm, EveryEditIsStoredAndTouchesTheSound) {
   Click(form, "ChorusCheck");
   EXPECT_EQ(Sound().s_effects, CSound::kEcho);
 
-  Find<QSlider>(form, "VolumeSlider")->setValue(55);
+  Child<QSlider>(form, "VolumeSlider")->setValue(55);
   EXPECT_DOUBLE_EQ(Sound().s_volume, 0.55);
-  Find<QSlider>(form, "PanSlider")->setValue(13);
+  Child<QSlider>(form, "PanSlider")->setValue(13);
   EXPECT_DOUBLE_EQ(Sound().s_pan, 0.26);
   Click(form, "PreloadCheck");
   EXPECT_FALSE(Sound().s_preload);
@@ -164,11 +161,11 @@ TEST_F(SoundForm, EveryEditIsStoredAndTouchesTheSound) {
   Click(form, "KindRadio3");
   EXPECT_EQ(Sound().s_kind, CSound::kMultimedia);
   // The player has no volume, pan or effects.
-  EXPECT_FALSE(Find<QSlider>(form, "VolumeSlider")->isVisible());
-  EXPECT_FALSE(Find<QCheckBox>(form, "EchoCheck")->isVisible());
+  EXPECT_FALSE(Child<QSlider>(form, "VolumeSlider")->isVisible());
+  EXPECT_FALSE(Child<QCheckBox>(form, "EchoCheck")->isVisible());
   Click(form, "KindRadio2");
   EXPECT_EQ(Sound().s_kind, CSound::kThreeD);
-  EXPECT_TRUE(Find<QSlider>(form, "PanSlider")->isVisible());
+  EXPECT_TRUE(Child<QSlider>(form, "PanSlider")->isVisible());
 }
 
 TEST_F(SoundForm, PlaysWithTheLevelsAndStops) {
@@ -182,11 +179,16 @@ TEST_F(SoundForm, PlaysWithTheLevelsAndStops) {
   EXPECT_NEAR(20 * std::log10(loud / (0.25 / std::sqrt(2.0))), -9.2, 0.1);
 
   // The slider reaches the playing sound at once: 0.55 instead of 0.8 is 24 dB less.
-  Find<QSlider>(form, "VolumeSlider")->setValue(55);
+  Child<QSlider>(form, "VolumeSlider")->setValue(55);
   EXPECT_NEAR(20 * std::log10(Rms(m_engine.Render(kRate / 5), 0) / loud), -24.0, 0.1);
-  Find<QSlider>(form, "PanSlider")->setValue(50);
+  Child<QSlider>(form, "PanSlider")->setValue(50);
   std::vector<float> out = m_engine.Render(kRate / 5);
   EXPECT_GT(Rms(out, 1), 1000 * Rms(out, 0));
+  // An effect box reaches the playing sound at once too (the engine's first sample); the value
+  // becomes exactly the boxes' bits, and Chorus was ticked when the window opened.
+  Child<QCheckBox>(form, "EchoCheck")->click();
+  EXPECT_EQ(m_engine.SampleEffects(0),
+            (std::vector<CSoundPreview::Effect>{CSoundPreview::kChorus, CSoundPreview::kEcho}));
 
   Click(form, "StopButton");
   EXPECT_FALSE(m_engine.HasDevice());
@@ -214,8 +216,8 @@ TEST_F(SoundForm, LoadsFromTheFolderLastUsed) {
   Click(form, "LoadButton");
   EXPECT_EQ(Sound().s_kind, CSound::kBackgroundMusic);
   EXPECT_EQ(Sound().s_origname, QStringLiteral("theme.mid"));
-  EXPECT_EQ(Find<QLabel>(form, "FileNameLabel")->text(), QStringLiteral("theme.mid"));
-  EXPECT_TRUE(Find<QRadioButton>(form, "KindRadio1")->isChecked());
+  EXPECT_EQ(Child<QLabel>(form, "FileNameLabel")->text(), QStringLiteral("theme.mid"));
+  EXPECT_TRUE(Child<QRadioButton>(form, "KindRadio1")->isChecked());
   EXPECT_TRUE(m_sounds.Changed());
   EXPECT_EQ(QDir(platform::Preferences::Current().SoundDir), QDir(folder));
   EXPECT_TRUE(m_ui.Unexpected().isEmpty());
@@ -279,7 +281,7 @@ TEST_F(SoundForm, OkClosesTheSubWindowAndKeepsTheChanges) {
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
   area.show();
   frame->show();
-  Find<QSlider>(*form, "VolumeSlider")->setValue(40);
+  Child<QSlider>(*form, "VolumeSlider")->setValue(40);
   Click(*form, "PlayButton");
   Click(*form, "OkButton");
   EXPECT_FALSE(frame->isVisible());
@@ -296,10 +298,10 @@ TEST_F(SoundForm, ClosingOtherwiseAsksAboutTheChanges) {
   EXPECT_TRUE(m_ui.Questions().isEmpty());
 
   form.show();
-  auto* name = Find<QLineEdit>(form, "NameEdit");
+  auto* name = Child<QLineEdit>(form, "NameEdit");
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("renamed"));
-  Find<QSlider>(form, "VolumeSlider")->setValue(40);
+  Child<QSlider>(form, "VolumeSlider")->setValue(40);
 
   m_ui.ReplyAnswer(platform::Ui::Answer::Cancel);
   EXPECT_FALSE(form.close());
