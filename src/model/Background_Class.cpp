@@ -4,10 +4,10 @@
 #include "model/Resource_Image.h"
 #include "model/Support_Stream.h"
 #include "platform/Support_FileName.h"
+#include "platform/Support_Round.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace model {
 
@@ -22,11 +22,6 @@ constexpr std::int32_t kNewestLegacy = 543;
 // Lines of the tile grid invert the colour and leave the alpha alone.
 constexpr TColor32 kGridXor = 0x00FFFFFFu;
 constexpr std::int32_t kSmallestGridTile = 3;
-
-bool FitsInteger(double value) {
-  return value >= std::numeric_limits<std::int32_t>::min() &&
-         value <= std::numeric_limits<std::int32_t>::max();
-}
 
 void ReadTileSettings(CStream& str, CBackground& back) {
   back.i_istileset = str.ReadBoolean();
@@ -61,13 +56,7 @@ bool ReadLegacy(CStream& str, std::int32_t version, CBackground& back) {
   }
   // A picture that does not decode leaves the background without one; the record still reads.
   if (str.ReadBoolean()) {
-    ReadLegacyImage(str, back.i_bitmap);
-  }
-  if (transparent) {
-    MakeBottomLeftTransparent(back.i_bitmap);
-  }
-  if (smooth) {
-    SmoothEdges(back.i_bitmap);
+    ReadLegacyImage(str, transparent, smooth, back.i_bitmap);
   }
   return true;
 }
@@ -185,7 +174,8 @@ void CBackground::DrawPart(QImage& bm, std::int32_t x, std::int32_t y, std::int3
   const double top = std::floor(y + scale * (yoffset + clippedy));
   const double w = std::floor(scale * part.width() + 0.9999);
   const double h = std::floor(scale * part.height() + 0.9999);
-  if (!FitsInteger(left) || !FitsInteger(top) || !FitsInteger(w) || !FitsInteger(h)) {
+  if (!platform::FitsInt32(left) || !platform::FitsInt32(top) || !platform::FitsInt32(w) ||
+      !platform::FitsInt32(h)) {
     return;
   }
   i_bitmap.StretchPaintPart(bm, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
@@ -225,8 +215,8 @@ void CBackground::DrawTiled(QImage& bm, std::int32_t x, std::int32_t y, std::int
   const double viewy = std::floor(starty) - static_cast<double>(top);
   // A picture shown once that ends before the view, or one that lies further off than a
   // coordinate reaches, shows nothing of itself in it.
-  if ((!htiled && viewx + shownw <= 0) || (!vtiled && viewy + shownh <= 0) || !FitsInteger(viewx) ||
-      !FitsInteger(viewy)) {
+  if ((!htiled && viewx + shownw <= 0) || (!vtiled && viewy + shownh <= 0) ||
+      !platform::FitsInt32(viewx) || !platform::FitsInt32(viewy)) {
     return;
   }
   const auto vieww = static_cast<std::int32_t>(right - left);

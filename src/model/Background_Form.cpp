@@ -182,16 +182,15 @@ void TBackgroundForm::LoadBackground() {
     return;
   }
   prefs.BackgroundDir = QFileInfo(*chosen).absolutePath();
-  // Loaded into a copy, so a file that fails halfway leaves the background as it was.
-  CBackground loaded = m_background;
-  if (!loaded.LoadFromFile(*chosen)) {
+  // A file that fails halfway leaves the background as it was.
+  if (!m_background.LoadFromFile(*chosen)) {
     platform::Ui::Current().Message(QStringLiteral("Failed to load background."),
                                     platform::Ui::MessageKind::Error);
     return;
   }
-  m_background = std::move(loaded);
+  m_backgrounds.Touch(m_index);
   Refresh();
-  Changed();
+  emit BackgroundChanged();
 }
 
 void TBackgroundForm::SaveBackground() {
@@ -204,7 +203,7 @@ void TBackgroundForm::SaveBackground() {
   }
   QString fileName = *chosen;
   // Loading knows a background file by its extension only.
-  if (platform::ExtractFileExt(platform::ExtractFileName(fileName)).isEmpty()) {
+  if (platform::ExtractFileExt(fileName).isEmpty()) {
     fileName += kBackgroundExt;
   }
   if (!m_background.SaveToBackgroundFile(fileName)) {

@@ -24,7 +24,7 @@ TColor32& At(TBitmap32& image, std::int32_t x, std::int32_t y) {
 
 }  // namespace
 
-bool ReadLegacyImage(CStream& str, TBitmap32& image) {
+bool ReadLegacyImage(CStream& str, bool transparent, bool smooth, TBitmap32& image) {
   str.ReadInteger();
   const CStream bmp = str.ReadStreamC();
   const QImage decoded = DecodeBmp(bmp.Data(), bmp.Size());
@@ -33,6 +33,12 @@ bool ReadLegacyImage(CStream& str, TBitmap32& image) {
     return false;
   }
   image.AssignDevice(decoded);
+  if (transparent) {
+    MakeBottomLeftTransparent(image);
+  }
+  if (smooth) {
+    SmoothEdges(image);
+  }
   return true;
 }
 

@@ -12,10 +12,11 @@ class CStream;
 // recolouring for the runner and the tree icon.
 
 // One image of the layouts before 800: an Integer the reader ignores, then a compressed
-// sub-stream holding a BMP file, converted to 32 bits with the alpha fix-up. False (and `image`
-// emptied) when the BMP does not decode; the stream is then still past the image. A StreamError
-// passes through when the data end early.
-bool ReadLegacyImage(CStream& str, imaging::TBitmap32& image);
+// sub-stream holding a BMP file, converted to 32 bits with the alpha fix-up, then made
+// transparent by its bottom-left colour and smoothed as the record's flags say. False (and
+// `image` emptied) when the BMP does not decode; the stream is then still past the image. A
+// StreamError passes through when the data end early.
+bool ReadLegacyImage(CStream& str, bool transparent, bool smooth, imaging::TBitmap32& image);
 
 // Legacy "transparent": every pixel of the bottom-left pixel's colour gets alpha 0.
 void MakeBottomLeftTransparent(imaging::TBitmap32& image);

@@ -4,10 +4,10 @@
 #include "model/Resource_Image.h"
 #include "model/Support_Stream.h"
 #include "platform/Support_FileName.h"
+#include "platform/Support_Round.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 namespace model {
@@ -94,15 +94,7 @@ bool ReadLegacy(CStream& str, std::int32_t version, CSprite& spr) {
   }
   spr.i_bitmap.resize(static_cast<std::size_t>(count));
   for (TBitmap32& image : spr.i_bitmap) {
-    if (!ReadLegacyImage(str, image)) {
-      continue;
-    }
-    if (transparent) {
-      MakeBottomLeftTransparent(image);
-    }
-    if (smooth) {
-      SmoothEdges(image);
-    }
+    ReadLegacyImage(str, transparent, smooth, image);
   }
   return true;
 }
@@ -251,11 +243,8 @@ void CSprite::Draw(QImage& bm, double x, double y, std::int32_t xoffset, std::in
   const double top = yoffset + std::floor(y - scale * i_yorig);
   const double w = std::floor(scale * image.s_w + 0.9999);
   const double h = std::floor(scale * image.s_h + 0.9999);
-  const auto fits = [](double v) {
-    return v >= std::numeric_limits<std::int32_t>::min() &&
-           v <= std::numeric_limits<std::int32_t>::max();
-  };
-  if (!fits(left) || !fits(top) || !fits(w) || !fits(h)) {
+  if (!platform::FitsInt32(left) || !platform::FitsInt32(top) || !platform::FitsInt32(w) ||
+      !platform::FitsInt32(h)) {
     return;
   }
   image.StretchPaint(bm, static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),

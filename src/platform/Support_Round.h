@@ -10,4 +10,9 @@ namespace platform {
 // INT32_MAX and NaN gives 0.
 std::int32_t Round(double value);
 
+// Whether a whole-numbered real can be taken as an int32 as it is (NaN cannot).
+constexpr bool FitsInt32(double value) {
+  return value >= -2147483648.0 && value <= 2147483647.0;
+}
+
 }  // namespace platform
