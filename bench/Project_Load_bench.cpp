@@ -5,7 +5,6 @@
 #include "model/Project_File.h"
 #include "model/Support_Stream.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,10 +54,7 @@ void Make(BigProject& big) {
       behaviour::project_generator::ProjectGenerator(model::kProjectVersion, 2026, sizes)
           .Write(&big.blocks);
   big.path = big.folder.filePath(QStringLiteral("big.vz81"));
-  QFile out(big.path);
-  if (!out.open(QIODevice::WriteOnly) ||
-      out.write(reinterpret_cast<const char*>(file.Data()), static_cast<qint64>(file.Size())) !=
-          static_cast<qint64>(file.Size())) {
+  if (!file.SaveToFile(big.path)) {
     std::abort();
   }
   big.fileSize = file.Size();
@@ -112,14 +109,22 @@ void RawDeflate(const BigProject& big) {
   }
 }
 
+// A memory figure of /proc/self/status ("VmHWM:", "VmRSS:") in MB; none when it is missing.
+std::optional<double> StatusMegabytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) {
+      return std::stod(line.substr(field.size())) / 1024.0;
+    }
+  }
+  return std::nullopt;
+}
+
 // The largest resident size of the process so far, in MB. Reset just before loading where the
 // kernel allows it, so that the figure is that of loading and not of making the project.
 double PeakMegabytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      return std::stod(line.substr(6)) / 1024.0;
-    }
+  if (const auto peak = StatusMegabytes("VmHWM:")) {
+    return *peak;
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -127,13 +132,7 @@ double PeakMegabytes() {
 }
 
 double ResidentMegabytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stod(line.substr(6)) / 1024.0;
-    }
-  }
-  return 0;
+  return StatusMegabytes("VmRSS:").value_or(0);
 }
 
 void ResetPeak() {
@@ -193,12 +192,8 @@ void BM_ReadProject(benchmark::State& state) {
   const BigProject& big = Big();
   const model::ProjectFileContext context = Context();
   model::CStream file;
-  {
-    QFile in(big.path);
-    in.open(QIODevice::ReadOnly);
-    const QByteArray bytes = in.readAll();
-    file.WriteBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                    static_cast<std::size_t>(bytes.size()));
+  if (!file.LoadFromFile(big.path)) {
+    std::abort();
   }
   double read = 0;
   double inflate = 0;

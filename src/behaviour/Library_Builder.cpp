@@ -2,14 +2,17 @@
 
 #include "model/Support_Bmp.h"
 #include "model/Support_Stream.h"
+#include "platform/Support_DateTime.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTime>
 
 #include <algorithm>
 #include <map>
@@ -239,7 +242,7 @@ void CSourceParser::HeaderField(const QString& key, const QString& value) {
       Error(m_line, QStringLiteral("%1 is not a date of the form 2026-12-31").arg(Quoted(value)));
       return;
     }
-    m_library.s_lastchanged = static_cast<platform::TDateTime>(QDate(1899, 12, 30).daysTo(date));
+    m_library.s_lastchanged = platform::DateTimeFromQDateTime(QDateTime(date, QTime(0, 0)));
   } else if (key == QLatin1String("information")) {
     if (const auto text = Text(value)) {
       m_library.s_information = *text;

@@ -671,11 +671,9 @@ void TDumpValue::Write(QByteArray& out, int depth) const {
 }
 
 TDumpValue DumpProjectValue(const model::CProject& project) {
-  const QByteArray guid(reinterpret_cast<const char*>(project.guid.data()),
-                        static_cast<qsizetype>(project.guid.size()));
   return V::Object()
       .Add(QStringLiteral("gameId"), Int(project.gameId))
-      .Add(QStringLiteral("guid"), Text(QString::fromLatin1(guid.toHex().toUpper())))
+      .Add(QStringLiteral("guid"), Text(project.GuidText()))
       .Add(QStringLiteral("settings"), Settings(project.settings))
       .Add(QStringLiteral("triggers"), Triggers(project.triggers))
       .Add(QStringLiteral("constants"), Constants(project.constants))

@@ -113,6 +113,13 @@ CResourceList* CProject::List(int kind) {
   return nullptr;
 }
 
+QString CProject::GuidText() const {
+  return QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char*>(guid.data()), static_cast<qsizetype>(guid.size()))
+          .toHex()
+          .toUpper());
+}
+
 void CProject::NewGuid() {
   const QUuid uuid = QUuid::createUuid();
   // The layout of a GUID in memory: three little-endian fields, then eight bytes.

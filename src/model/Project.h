@@ -87,6 +87,8 @@ class CProject {
   // A new game identifier with a new GUID, as when the user types another identifier.
   void NewIdentity();
   void NewGuid();
+  // The GUID's sixteen bytes as upper-case hexadecimal, in memory order.
+  QString GuidText() const;
 
  private:
   std::array<CResourceList*, 9> Lists();

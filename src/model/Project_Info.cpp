@@ -22,11 +22,7 @@ QJsonObject ProjectInfo(const CProject& project) {
   QJsonObject info;
   info[QStringLiteral("version")] = project.fileVersion;
   info[QStringLiteral("gameid")] = project.gameId;
-  info[QStringLiteral("guid")] =
-      QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(project.guid.data()),
-                                     static_cast<qsizetype>(project.guid.size()))
-                              .toHex()
-                              .toUpper());
+  info[QStringLiteral("guid")] = project.GuidText();
   const std::pair<const char*, const CResourceList*> lists[] = {
       {"sprites", &project.sprites},
       {"sounds", &project.sounds},

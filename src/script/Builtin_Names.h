@@ -15,7 +15,7 @@ inline constexpr std::int32_t kAnyArgumentCount = -1;
 inline constexpr std::int32_t kNoSuchFunction = -100;
 
 // The vocabulary of the scripting language as the environment knows it without running it.
-// Filled once at start-up and never changed afterwards; names compare exactly, case and all.
+// Filled once, on first use, and never changed afterwards; names compare exactly, case and all.
 // The built-in variables, constants and keywords join these tables with the code checker.
 class CBuiltinNames {
  public:

@@ -3,10 +3,9 @@
 // A test-only generator of whole project files of every version whose sections hold real records
 // in the forms that version stored, written from the layouts and kept apart from the production
 // writers. The same seed, version and sizes always give the same bytes. Shared by the round-trip
-// tests and the loader benchmark (which reaches it by relative paths, having no test folders on
-// its include path).
+// tests and the loader benchmark.
 
-#include "../model/Project_Writer.h"
+#include "model/Project_Writer.h"
 
 #include "model/Support_Bmp.h"
 #include "model/Support_Stream.h"
