@@ -1,5 +1,7 @@
 #include "shell/Sound_Preview.h"
 
+#include "shell/Sound_Testing.h"
+
 #include "model/Sound_Class.h"
 #include "model/Support_Stream.h"
 #include "platform/Platform_RecordingUi.h"
@@ -26,50 +28,6 @@ using testing_support::FreshFolder;
 using testing_support::ReadWholeFile;
 using testing_support::WriteWholeFile;
 
-constexpr int kRate = 48000;
-
-// A 16-bit PCM wave file of `seconds` of a sine tone at `frequency` and `amplitude`, the same
-// on every channel; a `burst` shorter than the file leaves silence after it.
-QByteArray ToneWave(double frequency, double seconds, double amplitude = 0.25, int channels = 2,
-                    int rate = kRate, double burst = -1) {
-  const int frames = static_cast<int>(seconds * rate);
-  const int loud = burst < 0 ? frames : static_cast<int>(burst * rate);
-  QByteArray data;
-  for (int f = 0; f < frames; ++f) {
-    const double value =
-        f < loud ? amplitude * std::sin(2 * std::numbers::pi * frequency * f / rate) : 0.0;
-    const auto sample = static_cast<std::int16_t>(std::lround(value * 32767));
-    for (int c = 0; c < channels; ++c) {
-      data.append(static_cast<char>(sample & 0xff));
-      data.append(static_cast<char>((sample >> 8) & 0xff));
-    }
-  }
-  model::CStream wave;
-  wave.WriteBytes("RIFF", 4);
-  wave.WriteInteger(static_cast<std::int32_t>(36 + data.size()));
-  wave.WriteBytes("WAVEfmt ", 8);
-  wave.WriteInteger(16);
-  const std::uint16_t format[2] = {1, static_cast<std::uint16_t>(channels)};
-  wave.WriteBytes(format, 4);
-  wave.WriteInteger(rate);
-  wave.WriteInteger(rate * channels * 2);
-  const std::uint16_t layout[2] = {static_cast<std::uint16_t>(channels * 2), 16};
-  wave.WriteBytes(layout, 4);
-  wave.WriteBytes("data", 4);
-  wave.WriteInteger(static_cast<std::int32_t>(data.size()));
-  wave.WriteBytes(data.constData(), static_cast<std::size_t>(data.size()));
-  return QByteArray(reinterpret_cast<const char*>(wave.Data()),
-                    static_cast<qsizetype>(wave.Size()));
-}
-
-// Rendered on demand, so tests hear the sound without a sound card, faster than real time.
-RSoundOutput Loopback() {
-  RSoundOutput output;
-  output.loopback = true;
-  output.rate = kRate;
-  return output;
-}
-
 RSoundOutput MissingDevice() {
   RSoundOutput output;
   output.device = QStringLiteral("Vorzel: no such device");
@@ -93,8 +51,8 @@ QByteArray MidiNote() {
 
 // The root mean square of one channel (0 left, 1 right) over the frames [from, to).
 double Rms(const std::vector<float>& stereo, int channel, double fromSeconds, double toSeconds) {
-  const auto from = static_cast<std::size_t>(fromSeconds * kRate);
-  const auto to = std::min(static_cast<std::size_t>(toSeconds * kRate), stereo.size() / 2);
+  const auto from = static_cast<std::size_t>(fromSeconds * kTestRate);
+  const auto to = std::min(static_cast<std::size_t>(toSeconds * kTestRate), stereo.size() / 2);
   double sum = 0;
   for (std::size_t f = from; f < to; ++f) {
     sum += double{stereo[f * 2 + channel]} * stereo[f * 2 + channel];
@@ -122,7 +80,7 @@ class SoundPreview : public testing::Test {
     return slot;
   }
   std::vector<float> Render(double seconds) {
-    return m_engine.Render(static_cast<int>(seconds * kRate));
+    return m_engine.Render(static_cast<int>(seconds * kTestRate));
   }
 
   platform::RecordingUi m_ui;
@@ -230,10 +188,10 @@ TEST_F(SoundPreview, MonoSoundsPlayOnBothSidesAndThreeDimensionalOnesAreMovedByT
   const int slot = engine.LoadSampleMemory(StreamOf(ToneWave(1000, 1.0)), 2);
   engine.SetSamplePan(slot, -1.0);
   engine.PlaySample(slot, true);
-  out = engine.Render(kRate / 5);
+  out = engine.Render(kTestRate / 5);
   EXPECT_GT(Rms(out, 0, 0.05, 0.2), 4 * Rms(out, 1, 0.05, 0.2));
   engine.SetSamplePan(slot, 1.0);
-  out = engine.Render(kRate / 5);
+  out = engine.Render(kTestRate / 5);
   EXPECT_GT(Rms(out, 1, 0.05, 0.2), 4 * Rms(out, 0, 0.05, 0.2));
 }
 
@@ -260,7 +218,7 @@ TEST_F(SoundPreview, LoopsUntilStoppedAndIsSilentAfterwards) {
 
 TEST_F(SoundPreview, EchoLeavesATailAfterTheSound) {
   // 20 ms of tone, then silence: the echo repeats it about 0.2 s later.
-  const QByteArray burst = ToneWave(1000, 1.0, 0.25, 2, kRate, 0.02);
+  const QByteArray burst = ToneWave(1000, 1.0, 0.25, 2, kTestRate, 0.02);
   Playing(burst, false, 0, 1.0, 0.0, CSoundPreview::kEcho);
   std::vector<float> out = Render(0.6);
   EXPECT_EQ(Rms(out, 0, 0.05, 0.18), 0.0);
@@ -270,7 +228,7 @@ TEST_F(SoundPreview, EchoLeavesATailAfterTheSound) {
   ASSERT_TRUE(dry.InitSound());
   const int slot = dry.LoadSampleMemory(StreamOf(burst), 0);
   dry.PlaySample(slot, false);
-  out = dry.Render(kRate * 6 / 10);
+  out = dry.Render(kTestRate * 6 / 10);
   EXPECT_EQ(Rms(out, 0, 0.05, 0.6), 0.0);
 }
 
@@ -283,7 +241,7 @@ TEST_F(SoundPreview, EqualiserLiftsTheHighBand) {
       const int slot = engine.LoadSampleMemory(StreamOf(ToneWave(frequency, 1.0, 0.1)), 0);
       engine.SetSampleEffects(slot, withEq != 0 ? CSoundPreview::kEqualizer : 0);
       engine.PlaySample(slot, true);
-      level[withEq] = Rms(engine.Render(kRate / 2), 0, 0.1, 0.5);
+      level[withEq] = Rms(engine.Render(kTestRate / 2), 0, 0.1, 0.5);
     }
     return Decibels(level[1] / level[0]);
   };
@@ -309,8 +267,9 @@ TEST_F(SoundPreview, EffectsFollowTheChainOrder) {
 
 TEST_F(SoundPreview, MidiIsSynthesisedWithTheSoundFont) {
   const QByteArray midi = MidiNote();
-  const auto pcm = DecodeSound(reinterpret_cast<const std::uint8_t*>(midi.constData()),
-                               static_cast<std::size_t>(midi.size()), kRate, DefaultSoundFont());
+  const auto pcm =
+      DecodeSound(reinterpret_cast<const std::uint8_t*>(midi.constData()),
+                  static_cast<std::size_t>(midi.size()), kTestRate, DefaultSoundFont());
   ASSERT_TRUE(pcm.has_value());
   // The half-second note and the fading of its sound.
   EXPECT_GT(pcm->Milliseconds(), 500);
@@ -329,7 +288,7 @@ TEST_F(SoundPreview, MidiIsSynthesisedWithTheSoundFont) {
 QByteArray Encoded(int format, const QString& name) {
   const QString path = FreshFolder() + name;
   SF_INFO info{};
-  info.samplerate = kRate;
+  info.samplerate = kTestRate;
   info.channels = 2;
   info.format = format;
   SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
@@ -337,12 +296,12 @@ QByteArray Encoded(int format, const QString& name) {
     ADD_FAILURE() << sf_strerror(nullptr);
     return {};
   }
-  std::vector<float> samples(kRate * 2);
-  for (int f = 0; f < kRate; ++f) {
+  std::vector<float> samples(kTestRate * 2);
+  for (int f = 0; f < kTestRate; ++f) {
     samples[f * 2] = samples[f * 2 + 1] =
-        static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * 440 * f / kRate));
+        static_cast<float>(0.25 * std::sin(2 * std::numbers::pi * 440 * f / kTestRate));
   }
-  sf_writef_float(file, samples.data(), kRate);
+  sf_writef_float(file, samples.data(), kTestRate);
   sf_close(file);
   return ReadWholeFile(path);
 }
@@ -356,17 +315,19 @@ TEST_F(SoundPreview, DecodesTheCompressedFormatsFromMemory) {
                  {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "tone.mp3"}};
   for (const auto& f : formats) {
     const QByteArray bytes = Encoded(f.format, QString::fromLatin1(f.name));
-    const auto pcm = DecodeSound(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                 static_cast<std::size_t>(bytes.size()), kRate, DefaultSoundFont());
+    const auto pcm =
+        DecodeSound(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                    static_cast<std::size_t>(bytes.size()), kTestRate, DefaultSoundFont());
     ASSERT_TRUE(pcm.has_value()) << f.name;
-    EXPECT_EQ(pcm->rate, kRate);
+    EXPECT_EQ(pcm->rate, kTestRate);
     EXPECT_NEAR(pcm->Milliseconds(), 1000, 80) << f.name;
 
     CSoundPreview engine(Loopback());
     ASSERT_TRUE(engine.InitSound());
     const int slot = engine.LoadSampleMemory(StreamOf(bytes), 0);
     engine.PlaySample(slot, true);
-    EXPECT_NEAR(Rms(engine.Render(kRate / 2), 0, 0.2, 0.5), 0.25 / std::sqrt(2.0), 0.02) << f.name;
+    EXPECT_NEAR(Rms(engine.Render(kTestRate / 2), 0, 0.2, 0.5), 0.25 / std::sqrt(2.0), 0.02)
+        << f.name;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "shell/Sound_Form.h"
 
+#include "shell/Sound_Testing.h"
+
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
@@ -34,32 +36,9 @@ using testing_support::FreshFolder;
 using testing_support::ReadWholeFile;
 using testing_support::WriteWholeFile;
 
-constexpr int kRate = 48000;
-
 // Half a second of a 1 kHz tone at a quarter of full scale, 16-bit stereo.
-QByteArray ToneWave() {
-  const int frames = kRate / 2;
-  model::CStream wave;
-  wave.WriteBytes("RIFF", 4);
-  wave.WriteInteger(36 + frames * 4);
-  wave.WriteBytes("WAVEfmt ", 8);
-  wave.WriteInteger(16);
-  const std::uint16_t format[2] = {1, 2};
-  wave.WriteBytes(format, 4);
-  wave.WriteInteger(kRate);
-  wave.WriteInteger(kRate * 4);
-  const std::uint16_t layout[2] = {4, 16};
-  wave.WriteBytes(layout, 4);
-  wave.WriteBytes("data", 4);
-  wave.WriteInteger(frames * 4);
-  for (int f = 0; f < frames; ++f) {
-    const auto sample = static_cast<std::int16_t>(
-        std::lround(8192 * std::sin(2 * std::numbers::pi * 1000 * f / kRate)));
-    wave.WriteBytes(&sample, 2);
-    wave.WriteBytes(&sample, 2);
-  }
-  return QByteArray(reinterpret_cast<const char*>(wave.Data()),
-                    static_cast<qsizetype>(wave.Size()));
+QByteArray HalfSecondTone() {
+  return ToneWave(1000, 0.5);
 }
 
 double Rms(const std::vector<float>& stereo, int channel) {
@@ -69,13 +48,6 @@ double Rms(const std::vector<float>& stereo, int channel) {
     sum += double{stereo[f * 2 + channel]} * stereo[f * 2 + channel];
   }
   return frames > 0 ? std::sqrt(sum / static_cast<double>(frames - frames / 4)) : 0.0;
-}
-
-RSoundOutput Loopback() {
-  RSoundOutput output;
-  output.loopback = true;
-  output.rate = kRate;
-  return output;
 }
 
 class SoundForm : public testing::Test {
@@ -90,8 +62,8 @@ class SoundForm : public testing::Test {
     snd.s_effects = 0x141;
     snd.s_volume = 0.8;
     snd.s_pan = -0.5;
-    snd.s_sound = std::make_unique<model::CStream>(ToneWave().constData(),
-                                                   static_cast<std::size_t>(ToneWave().size()));
+    snd.s_sound = std::make_unique<model::CStream>(HalfSecondTone().constData(),
+                                                   static_cast<std::size_t>(HalfSecondTone().size()));
     m_sounds.SetChanged(false);
   }
   ~SoundForm() override {
@@ -175,14 +147,14 @@ TEST_F(SoundForm, PlaysWithTheLevelsAndStops) {
   Click(form, "PlayButton");
   ASSERT_TRUE(m_engine.HasDevice());
   // Volume 0.8 is 19.2 dB down, and the preview's master volume lifts it by 10 dB.
-  const double loud = Rms(m_engine.Render(kRate / 5), 0);
+  const double loud = Rms(m_engine.Render(kTestRate / 5), 0);
   EXPECT_NEAR(20 * std::log10(loud / (0.25 / std::sqrt(2.0))), -9.2, 0.1);
 
   // The slider reaches the playing sound at once: 0.55 instead of 0.8 is 24 dB less.
   Child<QSlider>(form, "VolumeSlider")->setValue(55);
-  EXPECT_NEAR(20 * std::log10(Rms(m_engine.Render(kRate / 5), 0) / loud), -24.0, 0.1);
+  EXPECT_NEAR(20 * std::log10(Rms(m_engine.Render(kTestRate / 5), 0) / loud), -24.0, 0.1);
   Child<QSlider>(form, "PanSlider")->setValue(50);
-  std::vector<float> out = m_engine.Render(kRate / 5);
+  std::vector<float> out = m_engine.Render(kTestRate / 5);
   EXPECT_GT(Rms(out, 1), 1000 * Rms(out, 0));
   // An effect box reaches the playing sound at once too (the engine's first sample); the value
   // becomes exactly the boxes' bits, and Chorus was ticked when the window opened.
@@ -194,7 +166,7 @@ TEST_F(SoundForm, PlaysWithTheLevelsAndStops) {
   EXPECT_FALSE(m_engine.HasDevice());
 
   Click(form, "PlayButton");
-  EXPECT_GT(Rms(m_engine.Render(kRate / 5), 1), 0.001);
+  EXPECT_GT(Rms(m_engine.Render(kTestRate / 5), 1), 0.001);
   m_ui.ReplyAnswer(platform::Ui::Answer::Yes);
   form.close();
   EXPECT_TRUE(m_ui.Unexpected().isEmpty());
@@ -238,7 +210,7 @@ TEST_F(SoundForm, SavesTheDataWithAFilterByExtension) {
   const QString target = FreshFolder() + QStringLiteral("copy.wav");
   m_ui.ReplyText(target);
   Click(form, "SaveButton");
-  EXPECT_EQ(ReadWholeFile(target), ToneWave());
+  EXPECT_EQ(ReadWholeFile(target), HalfSecondTone());
 
   m_ui.ReplyText(FreshFolder() + QStringLiteral("no/such/folder/copy.wav"));
   Click(form, "SaveButton");
@@ -261,7 +233,7 @@ TEST_F(SoundForm, EditsWithTheOutsideEditorKeepingKindAndName) {
   EXPECT_FALSE(m_engine.HasDevice());
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Sound().s_sound->Data()),
                        static_cast<qsizetype>(Sound().s_sound->Size())),
-            ToneWave() + "EDITED");
+            HalfSecondTone() + "EDITED");
   EXPECT_EQ(Sound().s_kind, CSound::kThreeD);
   EXPECT_EQ(Sound().s_origname, QStringLiteral("<tone>.wav"));
   EXPECT_EQ(Sound().s_extension, QStringLiteral(".wav"));
@@ -271,7 +243,7 @@ TEST_F(SoundForm, EditsWithTheOutsideEditorKeepingKindAndName) {
   m_ui.Clear();
   Click(form, "EditButton");
   EXPECT_EQ(m_ui.Messages(), QStringList{QStringLiteral("Failed to read back the sound file.")});
-  EXPECT_EQ(Sound().s_sound->Size(), static_cast<std::size_t>(ToneWave().size()) + 6);
+  EXPECT_EQ(Sound().s_sound->Size(), static_cast<std::size_t>(HalfSecondTone().size()) + 6);
 }
 
 TEST_F(SoundForm, OkClosesTheSubWindowAndKeepsTheChanges) {
@@ -313,7 +285,7 @@ TEST_F(SoundForm, ClosingOtherwiseAsksAboutTheChanges) {
   EXPECT_DOUBLE_EQ(Sound().s_volume, 0.8);
   EXPECT_EQ(m_sounds.NameOf(m_index), QStringLiteral("sound0"));
   ASSERT_TRUE(Sound().HasData());
-  EXPECT_EQ(Sound().s_sound->Size(), static_cast<std::size_t>(ToneWave().size()));
+  EXPECT_EQ(Sound().s_sound->Size(), static_cast<std::size_t>(HalfSecondTone().size()));
 }
 
 }  // namespace
