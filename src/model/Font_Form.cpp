@@ -21,48 +21,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <iterator>
 
 namespace model {
 
 namespace {
-
-struct RCharsetEntry {
-  const char* entry;
-  int number;
-  const char* shown;
-};
-
-constexpr RCharsetEntry kCharsets[] = {
-    {"ANSI_CHARSET", 0, "Western Europe"},
-    {"DEFAULT_CHARSET", 1, "Machine Default"},
-    {"EASTEUROPE_CHARSET", 238, "Eastern Europe"},
-    {"RUSSIAN_CHARSET", 204, "Cyrillic"},
-    {"SYMBOL_CHARSET", 2, "Symbol"},
-    {"SHIFTJIS_CHARSET", 128, "Japanese"},
-    {"HANGEUL_CHARSET", 129, "Korean (Hangul)"},
-    {"GB2312_CHARSET", 134, "Chinese (Simplified)"},
-    {"CHINESEBIG5_CHARSET", 136, "Chinese (Traditionel)"},
-    {"JOHAB_CHARSET", 130, "Korean (Johab)"},
-    {"HEBREW_CHARSET", 177, "Hebrew"},
-    {"ARABIC_CHARSET", 178, "Arabic"},
-    {"GREEK_CHARSET", 161, "Greek"},
-    {"TURKISH_CHARSET", 162, "Turkish"},
-    {"VIETNAMESE_CHARSET", 163, "Vietnamese"},
-    {"THAI_CHARSET", 222, "Thai"},
-    {"MAC_CHARSET", 77, "Mac"},
-    {"BALTIC_CHARSET", 186, "Baltic"},
-    {"OEM_CHARSET", 255, "OEM"},
-};
-constexpr int kDefaultCharsetEntry = 1;
-
-// The entry that shows a set number; sets outside the table show as the default set.
-int CharsetEntry(int number) {
-  const auto* found = std::find_if(std::begin(kCharsets), std::end(kCharsets),
-                                   [number](const RCharsetEntry& e) { return e.number == number; });
-  return found == std::end(kCharsets) ? kDefaultCharsetEntry
-                                      : static_cast<int>(found - std::begin(kCharsets));
-}
 
 // The scalable faces only: the atlas is drawn from outlines.
 QStringList InstalledFaces() {
@@ -98,8 +60,8 @@ TFontForm::TFontForm(CResourceList& fonts, int index, QWidget* parent)
   m_italic = new QCheckBox(QStringLiteral("&Italic"));
   m_charset = new QComboBox;
   m_charset->setObjectName(QStringLiteral("charset"));
-  for (const RCharsetEntry& e : kCharsets) {
-    m_charset->addItem(QString::fromLatin1(e.entry), e.number);
+  for (const RCharset& set : Charsets()) {
+    m_charset->addItem(QString::fromLatin1(set.entry), set.number);
   }
   m_charsetName = platform::PlainLabel(QString());
   m_charsetName->setObjectName(QStringLiteral("charsetname"));
@@ -257,7 +219,7 @@ void TFontForm::ShowValues() {
     m_size->setValue(font->Size());
     m_bold->setChecked(font->Bold());
     m_italic->setChecked(font->Italic());
-    m_charset->setCurrentIndex(CharsetEntry(font->Charset()));
+    m_charset->setCurrentIndex(static_cast<int>(&CharsetOf(font->Charset()) - Charsets().data()));
     m_antiAlias->setCurrentIndex(font->AntiAlias());
     m_first->setValue(font->First());
     m_last->setValue(font->Last());
@@ -267,7 +229,8 @@ void TFontForm::ShowValues() {
 }
 
 void TFontForm::ShowCharsetName() {
-  m_charsetName->setText(QString::fromLatin1(kCharsets[m_charset->currentIndex()].shown));
+  m_charsetName->setText(
+      QString::fromLatin1(Charsets()[static_cast<std::size_t>(m_charset->currentIndex())].shown));
 }
 
 // The text goes through the font's code page and back, so that characters the set cannot hold

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <utility>
 
@@ -22,41 +23,6 @@ constexpr int kSpaceCode = 32;
 constexpr int kGlyphSpacing = 2;
 constexpr int kScreenDpi = 96;
 constexpr int kPointsPerInch = 72;
-
-// The fontconfig language whose faces cover a character set, empty when any face will do.
-const char* LanguageOfCharset(int charset) {
-  switch (charset) {
-    case 128:
-      return "ja";
-    case 129:
-    case 130:
-      return "ko";
-    case 134:
-      return "zh-cn";
-    case 136:
-      return "zh-tw";
-    case 161:
-      return "el";
-    case 162:
-      return "tr";
-    case 163:
-      return "vi";
-    case 177:
-      return "he";
-    case 178:
-      return "ar";
-    case 186:
-      return "lt";
-    case 204:
-      return "ru";
-    case 222:
-      return "th";
-    case 238:
-      return "pl";
-    default:
-      return "";
-  }
-}
 
 // 26.6 fixed point to whole pixels, halves up as the engine rounds its advances.
 std::int32_t Pixels(FT_Pos value) {
@@ -96,7 +62,7 @@ class CFreeTypeRasterizer final : public CGlyphRasterizer {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    const char* language = LanguageOfCharset(charset);
+    const char* language = CharsetOf(charset).language;
     if (*language != '\0') {
       FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
     }
@@ -286,41 +252,40 @@ int MaxCoverageLevel(int antiAlias) {
   return kLevels[std::clamp(antiAlias, 0, 3)];
 }
 
+const std::array<RCharset, 19>& Charsets() {
+  static constexpr std::array<RCharset, 19> kCharsets = {{
+      {"ANSI_CHARSET", 0, "Western Europe", 1252, ""},
+      {"DEFAULT_CHARSET", 1, "Machine Default", 0, ""},
+      {"EASTEUROPE_CHARSET", 238, "Eastern Europe", 1250, "pl"},
+      {"RUSSIAN_CHARSET", 204, "Cyrillic", 1251, "ru"},
+      {"SYMBOL_CHARSET", 2, "Symbol", 0, ""},
+      {"SHIFTJIS_CHARSET", 128, "Japanese", 932, "ja"},
+      {"HANGEUL_CHARSET", 129, "Korean (Hangul)", 949, "ko"},
+      {"GB2312_CHARSET", 134, "Chinese (Simplified)", 936, "zh-cn"},
+      {"CHINESEBIG5_CHARSET", 136, "Chinese (Traditionel)", 950, "zh-tw"},
+      {"JOHAB_CHARSET", 130, "Korean (Johab)", 1361, "ko"},
+      {"HEBREW_CHARSET", 177, "Hebrew", 1255, "he"},
+      {"ARABIC_CHARSET", 178, "Arabic", 1256, "ar"},
+      {"GREEK_CHARSET", 161, "Greek", 1253, "el"},
+      {"TURKISH_CHARSET", 162, "Turkish", 1254, "tr"},
+      {"VIETNAMESE_CHARSET", 163, "Vietnamese", 1258, "vi"},
+      {"THAI_CHARSET", 222, "Thai", 874, "th"},
+      {"MAC_CHARSET", 77, "Mac", 0, ""},
+      {"BALTIC_CHARSET", 186, "Baltic", 1257, "lt"},
+      {"OEM_CHARSET", 255, "OEM", 0, ""},
+  }};
+  return kCharsets;
+}
+
+const RCharset& CharsetOf(int number) {
+  const auto& sets = Charsets();
+  const auto* found = std::find_if(sets.begin(), sets.end(),
+                                   [number](const RCharset& c) { return c.number == number; });
+  return found == sets.end() ? sets[kDefaultCharsetIndex] : *found;
+}
+
 int CodePageOfCharset(int charset) {
-  switch (charset) {
-    case 0:
-      return 1252;
-    case 128:
-      return 932;
-    case 129:
-      return 949;
-    case 130:
-      return 1361;
-    case 134:
-      return 936;
-    case 136:
-      return 950;
-    case 161:
-      return 1253;
-    case 162:
-      return 1254;
-    case 163:
-      return 1258;
-    case 177:
-      return 1255;
-    case 178:
-      return 1256;
-    case 186:
-      return 1257;
-    case 204:
-      return 1251;
-    case 222:
-      return 874;
-    case 238:
-      return 1250;
-    default:
-      return 0;
-  }
+  return CharsetOf(charset).codePage;
 }
 
 std::unique_ptr<CGlyphRasterizer> OpenFontRasterizer(const QString& name, int size, bool bold,

@@ -56,6 +56,22 @@ class CGlyphRasterizer {
 // The highest coverage level of an anti-aliasing setting (0..3): 1 (one bit), 4, 16 or 64.
 int MaxCoverageLevel(int antiAlias);
 
+// A platform character set: the name the font window lists, its number, the name shown beside
+// it, its code page (0: the default code page) and the fontconfig language whose faces cover
+// it (empty when any face will do).
+struct RCharset {
+  const char* entry;
+  int number;
+  const char* shown;
+  int codePage;
+  const char* language;
+};
+// Every set the font window offers, in its order.
+const std::array<RCharset, 19>& Charsets();
+// The position of DEFAULT_CHARSET in Charsets().
+inline constexpr int kDefaultCharsetIndex = 1;
+// The set of that number; DEFAULT_CHARSET for numbers not in the list.
+const RCharset& CharsetOf(int number);
 // The code page of a platform character-set number; 0 (the default code page) for sets
 // without their own.
 int CodePageOfCharset(int charset);
