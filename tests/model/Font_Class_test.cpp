@@ -256,9 +256,9 @@ TEST(FontRecord, ExecutableFormHoldsEveryCodeAndTheAtlas) {
     }
     // The atlas is not empty: the range's last code has a box, and some pixel is drawn.
     EXPECT_GT(atlas.s_w[c.last] * atlas.s_h[c.last], 0) << c.face;
-    EXPECT_TRUE(std::any_of(atlas.s_bytes.begin(), atlas.s_bytes.end(),
-                            [](std::uint8_t v) { return v != 0; }))
-        << c.face;
+    EXPECT_TRUE(std::any_of(atlas.s_bytes.begin(), atlas.s_bytes.end(), [](std::uint8_t v) {
+      return v != 0;
+    })) << c.face;
     EXPECT_EQ(Written(font, true).Bytes(), ExecutableForm(font, atlas, c.packed).Bytes()) << c.face;
   }
 }

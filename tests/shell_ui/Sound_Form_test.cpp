@@ -62,8 +62,8 @@ class SoundForm : public testing::Test {
     snd.s_effects = 0x141;
     snd.s_volume = 0.8;
     snd.s_pan = -0.5;
-    snd.s_sound = std::make_unique<model::CStream>(HalfSecondTone().constData(),
-                                                   static_cast<std::size_t>(HalfSecondTone().size()));
+    snd.s_sound = std::make_unique<model::CStream>(
+        HalfSecondTone().constData(), static_cast<std::size_t>(HalfSecondTone().size()));
     m_sounds.SetChanged(false);
   }
   ~SoundForm() override {
