@@ -1,5 +1,5 @@
-#include "shell/Vorzel_Application.h"
-#include "shell/Vorzel_Form.h"
+#include "shell/ui/Vorzel_Application.h"
+#include "shell/ui/Vorzel_Form.h"
 
 #include <QStringList>
 

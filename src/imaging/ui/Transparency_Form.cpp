@@ -1,6 +1,6 @@
-#include "imaging/Transparency_Form.h"
+#include "imaging/ui/Transparency_Form.h"
 
-#include "platform/Platform_Widgets.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "imaging/Transparency_Form.h"
+#include "imaging/ui/Transparency_Form.h"
 
 #include <QPushButton>
 #include <QRadioButton>

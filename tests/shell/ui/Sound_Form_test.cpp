@@ -1,4 +1,4 @@
-#include "shell/Sound_Form.h"
+#include "shell/ui/Sound_Form.h"
 
 #include "shell/Sound_Testing.h"
 

@@ -1,11 +1,11 @@
-#include "shell/Sound_Form.h"
+#include "shell/ui/Sound_Form.h"
 
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_TempFolder.h"
 #include "platform/Platform_Ui.h"
-#include "platform/Platform_Widgets.h"
+#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_FileName.h"
 #include "platform/Support_Round.h"
 

@@ -1,4 +1,4 @@
-#include "model/Font_Form.h"
+#include "model/ui/Font_Form.h"
 
 #include "model/Font_Class.h"
 #include "model/Resource_List.h"

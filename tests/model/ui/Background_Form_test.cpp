@@ -1,4 +1,4 @@
-#include "model/Background_Form.h"
+#include "model/ui/Background_Form.h"
 
 #include "imaging/Bitmap32_Files.h"
 #include "model/Background_Class.h"

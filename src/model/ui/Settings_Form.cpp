@@ -1,10 +1,10 @@
-#include "model/Settings_Form.h"
+#include "model/ui/Settings_Form.h"
 
 #include "model/Project.h"
 #include "model/Settings_Class.h"
 #include "model/Support_Bmp.h"
 #include "platform/Platform_Ui.h"
-#include "platform/Platform_Widgets.h"
+#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_DateTime.h"
 
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
-#include "model/Background_Form.h"
+#include "model/ui/Background_Form.h"
 
 #include "model/Background_Class.h"
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
-#include "platform/Platform_Widgets.h"
+#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_FileName.h"
 
 #include <QCheckBox>

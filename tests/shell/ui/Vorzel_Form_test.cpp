@@ -1,4 +1,4 @@
-#include "shell/Vorzel_Form.h"
+#include "shell/ui/Vorzel_Form.h"
 
 #include "model/Project.h"
 #include "model/Project_File.h"

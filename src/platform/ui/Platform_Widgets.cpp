@@ -1,4 +1,4 @@
-#include "platform/Platform_Widgets.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QLabel>
 #include <QMdiSubWindow>

@@ -1,7 +1,7 @@
-#include "shell/Preferences_Form.h"
+#include "shell/ui/Preferences_Form.h"
 
 #include "platform/Platform_Ui.h"
-#include "platform/Platform_Widgets.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

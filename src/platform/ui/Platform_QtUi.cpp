@@ -1,4 +1,4 @@
-#include "platform/Platform_QtUi.h"
+#include "platform/ui/Platform_QtUi.h"
 
 #include <QApplication>
 #include <QFileDialog>

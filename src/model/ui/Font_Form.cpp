@@ -1,10 +1,10 @@
-#include "model/Font_Form.h"
+#include "model/ui/Font_Form.h"
 
 #include "model/Font_Class.h"
 #include "model/Font_Glyphs.h"
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
-#include "platform/Platform_Widgets.h"
+#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_CodePage.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "model/Resource_Menu.h"
+#include "model/ui/Resource_Menu.h"
 
 #include "model/Resource_Tree.h"
 

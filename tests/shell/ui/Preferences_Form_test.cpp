@@ -1,4 +1,4 @@
-#include "shell/Preferences_Form.h"
+#include "shell/ui/Preferences_Form.h"
 
 #include "platform/Platform_RecordingUi.h"
 #include "support/FormTesting.h"

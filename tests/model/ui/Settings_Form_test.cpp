@@ -1,4 +1,4 @@
-#include "model/Settings_Form.h"
+#include "model/ui/Settings_Form.h"
 
 #include "model/Project.h"
 #include "model/Settings_Class.h"

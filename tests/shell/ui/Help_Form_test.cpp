@@ -1,4 +1,4 @@
-#include "shell/Help_Form.h"
+#include "shell/ui/Help_Form.h"
 
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_RecordingUi.h"

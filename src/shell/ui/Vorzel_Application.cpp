@@ -1,4 +1,4 @@
-#include "shell/Vorzel_Application.h"
+#include "shell/ui/Vorzel_Application.h"
 
 #include "platform/Platform_Folders.h"
 
