@@ -2,6 +2,7 @@
 
 #include "imaging/Bitmap32_Files.h"
 #include "model/Resource_Image.h"
+#include "model/Support_Bmp.h"
 #include "model/Support_Stream.h"
 #include "platform/Support_FileName.h"
 #include "platform/Support_Round.h"
@@ -147,6 +148,20 @@ bool CBackground::SaveToBackgroundFile(const QString& fname) const {
     return false;
   }
   return SaveRecordFile(fname, record);
+}
+
+bool CBackground::SaveToFile(const QString& fname) const {
+  if (platform::SameFileExt(fname, QStringLiteral(".png"))) {
+    const std::vector<std::uint8_t> png = imaging::EncodePng(i_bitmap);
+    return !png.empty() && CStream(png.data(), png.size()).SaveToFile(fname);
+  }
+  if (platform::SameFileExt(fname, QStringLiteral(".bmp"))) {
+    const QImage picture = i_bitmap.CreateBitmap();
+    const std::vector<std::uint8_t> bmp =
+        picture.isNull() ? std::vector<std::uint8_t>{} : EncodeBmp24(picture);
+    return !bmp.empty() && CStream(bmp.data(), bmp.size()).SaveToFile(fname);
+  }
+  return SaveToBackgroundFile(fname);
 }
 
 QImage CBackground::GetIcon() const {

@@ -51,6 +51,10 @@ class CBackground final : public CRecord {
   // nothing, on a missing or unreadable file, another magic or a record that does not read.
   bool LoadFromBackgroundFile(const QString& fname);
   bool SaveToBackgroundFile(const QString& fname) const;
+  // A name ending in ".png" or ".bmp" (any case) gets the picture in that format (a BMP without
+  // its alpha); any other name a background file. False on an empty picture for the picture
+  // formats, or a failed write, which leaves what was there before.
+  bool SaveToFile(const QString& fname) const;
 
   // The 16 x 16 icon of the resource tree.
   QImage GetIcon() const;

@@ -61,14 +61,28 @@ sf_count_t MemoryTell(void* user) {
   return static_cast<RMemoryFile*>(user)->position;
 }
 
+using SndfileHandle = std::unique_ptr<SNDFILE, int (*)(SNDFILE*)>;
+
+// An open sound whose stated rate and channels the decoder takes; null otherwise.
+SndfileHandle Accepted(SNDFILE* opened, const SF_INFO& info) {
+  SndfileHandle sf(opened, sf_close);
+  if (!sf || info.samplerate <= 0 || info.samplerate > kMaxRate || info.channels <= 0 ||
+      info.channels > kMaxChannels) {
+    sf.reset();
+  }
+  return sf;
+}
+
+bool IsMidi(const std::uint8_t* data, std::size_t size) {
+  return size >= 4 && std::memcmp(data, "MThd", 4) == 0;
+}
+
 std::optional<RPcm> DecodeWithSndfile(const std::uint8_t* data, std::size_t size) {
   SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
   RMemoryFile file{data, static_cast<sf_count_t>(size)};
   SF_INFO info{};
-  const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sf(sf_open_virtual(&io, SFM_READ, &info, &file),
-                                                       sf_close);
-  if (!sf || info.samplerate <= 0 || info.samplerate > kMaxRate || info.channels <= 0 ||
-      info.channels > kMaxChannels) {
+  const SndfileHandle sf = Accepted(sf_open_virtual(&io, SFM_READ, &info, &file), info);
+  if (!sf) {
     return std::nullopt;
   }
   RPcm pcm;
@@ -173,10 +187,24 @@ std::optional<RPcm> DecodeSound(const std::uint8_t* data, std::size_t size, int 
   if (data == nullptr || size == 0) {
     return std::nullopt;
   }
-  if (size >= 4 && std::memcmp(data, "MThd", 4) == 0) {
+  if (IsMidi(data, size)) {
     return DecodeMidi(data, size, midiRate, soundFont);
   }
   return DecodeWithSndfile(data, size);
+}
+
+bool RecognisedSoundFile(const QString& fname) {
+  QFile file(fname);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  const QByteArray head = file.read(4);
+  if (IsMidi(reinterpret_cast<const std::uint8_t*>(head.constData()),
+             static_cast<std::size_t>(head.size()))) {
+    return true;
+  }
+  SF_INFO info{};
+  return Accepted(sf_open(QFile::encodeName(fname).constData(), SFM_READ, &info), info) != nullptr;
 }
 
 RPcm WithChannels(RPcm pcm, int channels) {

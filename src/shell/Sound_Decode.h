@@ -38,6 +38,10 @@ QString DefaultSoundFont();
 std::optional<RPcm> DecodeSound(const std::uint8_t* data, std::size_t size, int midiRate,
                                 const QString& soundFont);
 
+// Whether the file's first bytes are those of a sound the decoders above take: a standard MIDI
+// file, or a header libsndfile accepts. Reads the header only, so it is cheap for any size.
+bool RecognisedSoundFile(const QString& fname);
+
 // The samples as `channels` channels (1 or 2): mono is copied to both sides, stereo mixed down
 // to mono, and of more channels the first two are kept for stereo or all mixed for mono.
 RPcm WithChannels(RPcm pcm, int channels);

@@ -39,11 +39,25 @@ std::unique_ptr<QTemporaryDir> IsolateUserFolders() {
   return root;
 }
 
+// Windows are tried on a screen as large as a common laptop's: Qt's offscreen platform with one
+// screen of 1600 x 1000 pixels.
+void UseOffscreenScreen(const QString& folder) {
+  const QString config = folder + QStringLiteral("/screen.json");
+  QFile file(config);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1600, )"
+                 R"("height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96}]})") < 0) {
+    std::abort();
+  }
+  file.close();
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit().constData(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const auto userFolders = IsolateUserFolders();
+  UseOffscreenScreen(userFolders->path());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -4,8 +4,8 @@
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
-#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_FileName.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -41,7 +40,8 @@ QString PictureFilter() {
 }
 
 QString BackgroundFilter() {
-  return QStringLiteral("Vorzel Background Files (*.vzbck)");
+  return QStringLiteral(
+      "Vorzel Background Files (*.vzbck);;PNG Images (*.png);;BMP Images (*.bmp)");
 }
 
 // The remembered folder when it still exists, with `name` proposed in it.
@@ -113,10 +113,10 @@ TBackgroundForm::TBackgroundForm(CResourceList& backgrounds, int index, bool adv
   column->addWidget(ok);
 
   m_preview = new QLabel;
+  m_preview->setObjectName(QStringLiteral("Preview"));
   m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  auto* scroll = new QScrollArea;
+  auto* scroll = new platform::TPreviewArea;
   scroll->setWidget(m_preview);
-  scroll->setWidgetResizable(true);
 
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(side);
@@ -203,10 +203,10 @@ void TBackgroundForm::SaveBackground() {
   }
   QString fileName = *chosen;
   // Loading knows a background file by its extension only.
-  if (platform::ExtractFileExt(fileName).isEmpty()) {
+  if (platform::ExtractFileExt(platform::ExtractFileName(fileName)).isEmpty()) {
     fileName += kBackgroundExt;
   }
-  if (!m_background.SaveToBackgroundFile(fileName)) {
+  if (!m_background.SaveToFile(fileName)) {
     platform::Ui::Current().Message(QStringLiteral("Failed to save background."),
                                     platform::Ui::MessageKind::Error);
   }
@@ -235,6 +235,7 @@ void TBackgroundForm::UpdateVisibility() {
   m_save->setVisible(m_advanced);
   m_tileSet->setVisible(m_advanced);
   m_tileGroup->setVisible(m_advanced && m_background.i_istileset);
+  platform::FitToContents(this);
 }
 
 }  // namespace model

@@ -1,8 +1,14 @@
 #include "platform/ui/Platform_Widgets.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -27,6 +33,108 @@ void CloseEditorWindow(QWidget* form) {
   } else {
     form->close();
   }
+}
+
+namespace {
+
+// The names under which FitToContents remembers a growth it made, on the holding window.
+constexpr char kGrownFrom[] = "vorzelGrownFrom";
+constexpr char kGrownTo[] = "vorzelGrownTo";
+
+}  // namespace
+
+QSize AvailableRoom(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (const auto* frame = qobject_cast<const QMdiSubWindow*>(w)) {
+      if (const QMdiArea* area = frame->mdiArea()) {
+        return area->viewport()->size();
+      }
+    }
+  }
+  const QScreen* screen = widget->screen();
+  return screen != nullptr ? screen->availableGeometry().size() : QSize(800, 600);
+}
+
+QRect FitInside(QRect wanted, const QRect& available) {
+  wanted.setSize(wanted.size().boundedTo(available.size()));
+  if (wanted.right() > available.right()) {
+    wanted.moveRight(available.right());
+  }
+  if (wanted.bottom() > available.bottom()) {
+    wanted.moveBottom(available.bottom());
+  }
+  if (wanted.left() < available.left()) {
+    wanted.moveLeft(available.left());
+  }
+  if (wanted.top() < available.top()) {
+    wanted.moveTop(available.top());
+  }
+  return wanted;
+}
+
+void FitToContents(QWidget* form) {
+  QLayout* layout = form->layout();
+  if (layout == nullptr) {
+    return;
+  }
+  auto* frame = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  QWidget* holder = frame != nullptr ? static_cast<QWidget*>(frame) : form;
+  // What the frame (its title and edges) adds around the form. Not the difference of the two
+  // sizes: showing a control lays the form out at once, which may already have stretched it.
+  const QSize border =
+      frame != nullptr ? frame->size() - frame->contentsRect().size() : QSize(0, 0);
+  // The form is a child of its frame, where the default rule would not keep its minimum.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
+  layout->invalidate();
+  layout->activate();
+  if (!holder->isVisible() && !holder->testAttribute(Qt::WA_Resized)) {
+    // Not placed yet: it takes its size hint when it first shows.
+    return;
+  }
+  const QSize room = AvailableRoom(form);
+  const QSize wanted = (form->sizeHint().expandedTo(form->minimumSizeHint()) + border)
+                           .boundedTo(room)
+                           .expandedTo(form->minimumSizeHint() + border);
+  const QSize current = holder->size();
+  const QSize grownFrom = holder->property(kGrownFrom).toSize();
+  const bool untouched = holder->property(kGrownTo).toSize() == current;
+  if (wanted.width() > current.width() || wanted.height() > current.height()) {
+    if (!untouched || !grownFrom.isValid()) {
+      holder->setProperty(kGrownFrom, current);
+    }
+    const QSize grown = current.expandedTo(wanted);
+    holder->resize(grown);
+    holder->setProperty(kGrownTo, holder->size());
+  } else if (untouched && grownFrom.isValid()) {
+    holder->resize(grownFrom.expandedTo(wanted));
+    if (holder->size() == grownFrom) {
+      holder->setProperty(kGrownFrom, QVariant());
+      holder->setProperty(kGrownTo, QVariant());
+    } else {
+      holder->setProperty(kGrownTo, holder->size());
+    }
+  }
+}
+
+TPreviewArea::TPreviewArea(QWidget* parent) : QScrollArea(parent) {
+  setWidgetResizable(true);
+}
+
+QSize TPreviewArea::sizeHint() const {
+  const QWidget* shown = widget();
+  if (shown == nullptr) {
+    return QScrollArea::sizeHint();
+  }
+  const int frame = 2 * frameWidth();
+  const QSize whole = shown->sizeHint() + QSize(frame, frame);
+  const QSize most = AvailableRoom(this) * 3 / 4;
+  if (whole.width() <= most.width() && whole.height() <= most.height()) {
+    return whole.expandedTo(QScrollArea::minimumSizeHint());
+  }
+  // Scrolling in one direction takes room for the bar in the other.
+  const QSize bars(verticalScrollBar()->sizeHint().width(),
+                   horizontalScrollBar()->sizeHint().height());
+  return (whole + bars).boundedTo(most).expandedTo(QScrollArea::minimumSizeHint());
 }
 
 }  // namespace platform

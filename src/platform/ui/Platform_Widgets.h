@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QRect>
+#include <QScrollArea>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -18,5 +21,29 @@ QVBoxLayout* ColumnLayout(QWidget* widget);
 
 // Closes an editor window: its sub-window frame when it sits in one, else the widget itself.
 void CloseEditorWindow(QWidget* form);
+
+// The room a window holding `widget` has: the editor area's when the widget sits in a
+// sub-window, else the available area of the widget's screen.
+QSize AvailableRoom(const QWidget* widget);
+
+// `wanted` made to fit inside `available`: no larger than it, then moved in where it sticks out.
+QRect FitInside(QRect wanted, const QRect& available);
+
+// The rule of windows whose layout changes while they show (a kind switch, a tile set turned
+// on, a picture loaded): the window holding `form` (its sub-window frame, or the form itself)
+// grows to the form's size hint, within AvailableRoom, and the form never gets smaller than its
+// layout's minimum. When the grown part hides again, a window the user has not resized since
+// goes back to the size it had. Call it after every change of what the form shows; it also
+// gives the layout its minimum-size rule, so calling it once in the constructor is enough for
+// windows that never change.
+void FitToContents(QWidget* form);
+
+// A scrolled preview of a picture whose size hint is the whole picture, up to three quarters of
+// AvailableRoom, so that a window opens large enough to show it; beyond that it scrolls.
+class TPreviewArea : public QScrollArea {
+ public:
+  explicit TPreviewArea(QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+};
 
 }  // namespace platform

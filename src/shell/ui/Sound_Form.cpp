@@ -1,13 +1,15 @@
 #include "shell/ui/Sound_Form.h"
 
+#include "shell/Sound_Decode.h"
+
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_TempFolder.h"
 #include "platform/Platform_Ui.h"
-#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_FileName.h"
 #include "platform/Support_Round.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -98,7 +100,6 @@ QString SoundSaveFilter(const QString& extension) {
 TSoundForm::TSoundForm(model::CResourceList& sounds, int index, CSoundPreview& engine,
                        QWidget* parent)
     : QWidget(parent), m_sounds(sounds), m_index(index), m_playback(engine) {
-  setWindowTitle(QStringLiteral("Sound Properties"));
   m_kept.Assign(Sound());
   m_keptName = sounds.NameOf(index);
 
@@ -112,6 +113,8 @@ TSoundForm::TSoundForm(model::CResourceList& sounds, int index, CSoundPreview& e
   auto* ok = Button(QStringLiteral("OK"), "OkButton");
   m_fileName = platform::PlainLabel(QString());
   m_fileName->setObjectName(QStringLiteral("FileNameLabel"));
+  // A long name of the loaded file wraps instead of widening the window.
+  m_fileName->setWordWrap(true);
 
   auto* kindGroup = new QGroupBox(QStringLiteral("Kind"));
   auto* kindLayout = new QVBoxLayout(kindGroup);
@@ -171,10 +174,12 @@ TSoundForm::TSoundForm(model::CResourceList& sounds, int index, CSoundPreview& e
   layout->addLayout(right);
 
   ShowSound();
+  ShowTitle();
 
   connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) {
     m_sounds.SetName(m_index, text);
     Changed();
+    ShowTitle();
   });
   connect(load, &QPushButton::clicked, this, &TSoundForm::LoadSound);
   connect(save, &QPushButton::clicked, this, &TSoundForm::SaveSound);
@@ -254,10 +259,15 @@ void TSoundForm::ShowSound() {
   UpdateVisibility();
 }
 
+void TSoundForm::ShowTitle() {
+  setWindowTitle(QStringLiteral("Sound Properties: ") + m_sounds.NameOf(m_index));
+}
+
 void TSoundForm::UpdateVisibility() {
   const bool player = Sound().s_kind == CSound::kMultimedia;
   m_effectsGroup->setHidden(player);
   m_levels->setHidden(player);
+  platform::FitToContents(this);
 }
 
 void TSoundForm::LoadSound() {
@@ -270,6 +280,12 @@ void TSoundForm::LoadSound() {
   prefs.SoundDir = QFileInfo(*fname).absolutePath();
   Stop();
   if (!QFileInfo::exists(*fname)) {
+    return;
+  }
+  // A file none of the decoders knows may still be a sound the game's player can play.
+  if (!RecognisedSoundFile(*fname) &&
+      !Ui::Current().AskYesNo(platform::ExtractFileName(*fname) +
+                              QStringLiteral(" does not look like a sound file. Use it anyway?"))) {
     return;
   }
   if (!Sound().LoadFromFile(*fname)) {

@@ -49,6 +49,7 @@ class TSoundForm : public QWidget {
   model::CSound& Sound() const;
   void Changed();
   void ShowSound();
+  void ShowTitle();
   void UpdateVisibility();
 
   void LoadSound();

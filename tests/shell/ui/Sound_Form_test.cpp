@@ -30,6 +30,7 @@ namespace shell {
 namespace {
 
 using testing_support::Child;
+using testing_support::LaidOutInFull;
 
 using model::CSound;
 using testing_support::FreshFolder;
@@ -92,7 +93,7 @@ class SoundForm : public testing::Test {
 
 TEST_F(SoundForm, ShowsTheSound) {
   TSoundForm form(m_sounds, m_index, m_engine);
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Sound Properties"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Sound Properties: sound0"));
   EXPECT_EQ(Child<QLineEdit>(form, "NameEdit")->text(), QStringLiteral("sound0"));
   auto* fileName = Child<QLabel>(form, "FileNameLabel");
   EXPECT_EQ(fileName->textFormat(), Qt::PlainText);
@@ -115,6 +116,7 @@ TEST_F(SoundForm, EveryEditIsStoredAndTouchesTheSound) {
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("boom"));
   EXPECT_EQ(m_sounds.NameOf(m_index), QStringLiteral("boom"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Sound Properties: boom"));
   EXPECT_TRUE(m_sounds.Changed());
 
   // A click on an effect box sets exactly the five boxes' bits.
@@ -138,6 +140,57 @@ TEST_F(SoundForm, EveryEditIsStoredAndTouchesTheSound) {
   Click(form, "KindRadio2");
   EXPECT_EQ(Sound().s_kind, CSound::kThreeD);
   EXPECT_TRUE(Child<QSlider>(form, "PanSlider")->isVisible());
+}
+
+TEST_F(SoundForm, FitsItsWindowInEveryKind) {
+  // Opened as the player, whose window is the smallest, then switched to the others.
+  Sound().s_kind = CSound::kMultimedia;
+  Sound().s_origname = QStringLiteral("a rather long file name of a sound somebody recorded.wav");
+  testing_support::TEditorArea area;
+  TSoundForm& form = area.Open(new TSoundForm(m_sounds, m_index, m_engine));
+  EXPECT_TRUE(LaidOutInFull(form));
+  for (const char* kind : {"KindRadio0", "KindRadio1", "KindRadio2", "KindRadio3", "KindRadio0"}) {
+    SCOPED_TRACE(kind);
+    Click(form, kind);
+    EXPECT_TRUE(LaidOutInFull(form));
+  }
+  EXPECT_TRUE(Child<QSlider>(form, "PanSlider")->isVisible());
+  testing_support::SaveScreenshots(form, QStringLiteral("sound"));
+}
+
+TEST_F(SoundForm, AFileNoDecoderKnowsIsStoredOnlyWhenTheUserSaysSo) {
+  const QString noise = FreshFolder() + QStringLiteral("noise.wav");
+  QByteArray bytes(3000, '\0');
+  for (int i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+  }
+  WriteWholeFile(noise, bytes);
+  TSoundForm form(m_sounds, m_index, m_engine);
+
+  m_ui.ReplyText(noise);
+  m_ui.ReplyYesNo(false);
+  Click(form, "LoadButton");
+  EXPECT_EQ(
+      m_ui.Questions(),
+      QStringList{QStringLiteral("noise.wav does not look like a sound file. Use it anyway?")});
+  EXPECT_EQ(Sound().s_origname, QStringLiteral("<tone>.wav"));
+  EXPECT_FALSE(m_sounds.Changed());
+
+  m_ui.ReplyText(noise);
+  m_ui.ReplyYesNo(true);
+  Click(form, "LoadButton");
+  EXPECT_EQ(Sound().s_origname, QStringLiteral("noise.wav"));
+  EXPECT_EQ(Sound().s_sound->Size(), static_cast<std::size_t>(bytes.size()));
+  EXPECT_TRUE(m_sounds.Changed());
+
+  // A sound the decoders read is taken without a question.
+  const QString tone = FreshFolder() + QStringLiteral("tone.wav");
+  WriteWholeFile(tone, HalfSecondTone());
+  m_ui.Clear();
+  m_ui.ReplyText(tone);
+  Click(form, "LoadButton");
+  EXPECT_TRUE(m_ui.Questions().isEmpty());
+  EXPECT_EQ(Sound().s_origname, QStringLiteral("tone.wav"));
 }
 
 TEST_F(SoundForm, PlaysWithTheLevelsAndStops) {

@@ -1,0 +1,171 @@
+#include "platform/ui/Platform_Widgets.h"
+
+#include "support/FormTesting.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+using testing_support::LaidOutInFull;
+
+TEST(FitInside, ShrinksThenMovesIntoTheAvailableArea) {
+  const QRect screen(0, 0, 800, 500);
+  const struct {
+    QRect wanted;
+    QRect fitted;
+  } cases[] = {
+      {{10, 20, 300, 200}, {10, 20, 300, 200}},      // fits: unchanged
+      {{100, 100, 1000, 800}, {0, 0, 800, 500}},     // larger than the screen
+      {{700, 450, 300, 200}, {500, 300, 300, 200}},  // sticks out right and below
+      {{-50, -30, 300, 200}, {0, 0, 300, 200}},      // sticks out left and above
+      {{600, -10, 1000, 100}, {0, 0, 800, 100}},     // too wide and above
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FitInside(c.wanted, screen), c.fitted) << c.wanted.x() << "," << c.wanted.y();
+  }
+  EXPECT_EQ(FitInside({0, 0, 300, 200}, QRect(40, 30, 800, 500)), QRect(40, 30, 300, 200));
+}
+
+// A form with a group that a check box shows, as the property windows have: captions, or a
+// text field that would like more room than it needs.
+class TGrowingForm : public QWidget {
+ public:
+  explicit TGrowingForm(bool textField = false) {
+    auto* layout = new QVBoxLayout(this);
+    box = new QCheckBox(QStringLiteral("Show the group"));
+    group = new QGroupBox(QStringLiteral("Group"));
+    auto* inner = new QVBoxLayout(group);
+    for (int i = 0; i < (textField ? 0 : 6); ++i) {
+      inner->addWidget(new QLabel(QStringLiteral("A caption of some length, number %1").arg(i)));
+    }
+    if (textField) {
+      auto* text = new QPlainTextEdit;
+      text->setMinimumSize(60, 30);
+      inner->addWidget(text);
+    }
+    group->hide();
+    layout->addWidget(box);
+    layout->addWidget(group);
+    QObject::connect(box, &QCheckBox::toggled, this, [this](bool on) {
+      group->setVisible(on);
+      FitToContents(this);
+    });
+  }
+  QCheckBox* box;
+  QGroupBox* group;
+};
+
+TEST(FitToContents, ASubWindowGrowsForWhatShowsAndGoesBackWhenItHides) {
+  QMdiArea area;
+  area.resize(700, 450);
+  area.show();
+  auto* form = new TGrowingForm;
+  QMdiSubWindow* frame = area.addSubWindow(form);
+  frame->show();
+  EXPECT_TRUE(LaidOutInFull(*form));
+  const QSize before = frame->size();
+
+  form->box->setChecked(true);
+  EXPECT_TRUE(LaidOutInFull(*form));
+  EXPECT_GE(form->height(), form->sizeHint().height());
+  EXPECT_GT(frame->height(), before.height());
+
+  form->box->setChecked(false);
+  EXPECT_TRUE(LaidOutInFull(*form));
+  EXPECT_EQ(frame->size(), before);
+
+  // A size the user chose is kept when the group hides again.
+  form->box->setChecked(true);
+  frame->resize(frame->size() + QSize(40, 40));
+  const QSize chosen = frame->size();
+  form->box->setChecked(false);
+  EXPECT_EQ(frame->size(), chosen);
+}
+
+TEST(FitToContents, NeverGrowsPastTheEditorArea) {
+  QMdiArea area;
+  area.resize(300, 200);
+  area.show();
+  auto* form = new TGrowingForm(true);
+  QMdiSubWindow* frame = area.addSubWindow(form);
+  frame->show();
+  form->box->setChecked(true);
+  ASSERT_GT(form->sizeHint().height(), area.viewport()->height());
+  EXPECT_LE(frame->width(), area.viewport()->width());
+  EXPECT_LE(frame->height(), area.viewport()->height());
+  EXPECT_TRUE(LaidOutInFull(*form));
+}
+
+TEST(LaidOutInFull, FindsCutCaptionsZeroHeightGroupsAndStrays) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* cut = new QLabel(QStringLiteral("A caption far longer than its room"), &window);
+  cut->setGeometry(0, 0, 40, 20);
+  auto* flat = new QGroupBox(QStringLiteral("Flat"), &window);
+  flat->setLayout(new QVBoxLayout);
+  flat->layout()->addWidget(new QCheckBox(QStringLiteral("Inside")));
+  flat->setGeometry(0, 40, 200, 0);
+  auto* stray = new QCheckBox(QStringLiteral("Out"), &window);
+  stray->setGeometry(380, 280, stray->sizeHint().width(), stray->sizeHint().height());
+  window.show();
+  const ::testing::AssertionResult result = LaidOutInFull(window);
+  ASSERT_FALSE(result);
+  const std::string faults = result.message();
+  EXPECT_NE(faults.find("QLabel \"A caption far longer than its room\" is 40 x 20"),
+            std::string::npos)
+      << faults;
+  EXPECT_NE(faults.find("QGroupBox \"Flat\" is 200 x 0"), std::string::npos) << faults;
+  EXPECT_NE(faults.find("QCheckBox \"Out\" lies outside its parent"), std::string::npos) << faults;
+
+  window.hide();
+  EXPECT_FALSE(LaidOutInFull(window));
+}
+
+TEST(LaidOutInFull, FindsAWindowLargerThanTheScreen) {
+  QWidget window;
+  const QRect available = window.screen()->availableGeometry();
+  window.setGeometry(available.adjusted(0, 0, 100, 100));
+  window.show();
+  EXPECT_FALSE(LaidOutInFull(window));
+}
+
+TEST(PreviewArea, AsksForTheWholePictureUpToThreeQuartersOfTheRoom) {
+  QMdiArea area;
+  area.resize(700, 450);
+  area.show();
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  auto* preview = new TPreviewArea;
+  auto* picture = new QLabel;
+  preview->setWidget(picture);
+  layout->addWidget(preview);
+  area.addSubWindow(holder)->show();
+
+  QPixmap small(400, 250);
+  small.fill(Qt::darkGreen);
+  picture->setPixmap(small);
+  const QSize hint = preview->sizeHint();
+  EXPECT_GE(hint.width(), 400);
+  EXPECT_GE(hint.height(), 250);
+  EXPECT_LE(hint.width(), 400 + 10);
+
+  QPixmap large(3000, 2000);
+  large.fill(Qt::darkGreen);
+  picture->setPixmap(large);
+  const QSize room = area.viewport()->size();
+  EXPECT_EQ(preview->sizeHint(), room * 3 / 4);
+}
+
+}  // namespace
+}  // namespace platform
