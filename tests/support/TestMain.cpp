@@ -55,9 +55,22 @@ void UseOffscreenScreen(const QString& folder) {
 
 }  // namespace
 
+// The offscreen platform says at every change of a window's minimum size that it has no window
+// manager to tell; that is no news to a test.
+void QuietOffscreenNotices() {
+  static const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message == QLatin1String("This plugin does not support propagateSizeHints()")) {
+          return;
+        }
+        previous(type, context, message);
+      });
+}
+
 int main(int argc, char** argv) {
   const auto userFolders = IsolateUserFolders();
   UseOffscreenScreen(userFolders->path());
+  QuietOffscreenNotices();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -85,6 +85,10 @@ void FitToContents(QWidget* form) {
       frame != nullptr ? frame->size() - frame->contentsRect().size() : QSize(0, 0);
   // The form is a child of its frame, where the default rule would not keep its minimum.
   layout->setSizeConstraint(QLayout::SetMinimumSize);
+  // Layouts keep the size hints of their controls until told; the hints are wanted now.
+  for (QWidget* control : form->findChildren<QWidget*>()) {
+    control->updateGeometry();
+  }
   layout->invalidate();
   layout->activate();
   if (!holder->isVisible() && !holder->testAttribute(Qt::WA_Resized)) {

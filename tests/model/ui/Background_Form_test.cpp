@@ -6,6 +6,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
 #include "platform/Support_DateTime.h"
+#include "support/FormTesting.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
@@ -33,10 +34,16 @@ namespace {
 
 using imaging::TBitmap32;
 using testing_support::FreshFolder;
+using testing_support::LaidOutInFull;
 using testing_support::WriteWholeFile;
 
 QDateTime FixedTime() {
   return QDateTime(QDate(2026, 3, 4), QTime(5, 6));
+}
+
+template <typename T>
+T* Child(const QWidget& form, const char* name) {
+  return testing_support::Child<T>(form, name);
 }
 
 template <typename T>
@@ -174,7 +181,9 @@ TEST_F(BackgroundFormTest, SimpleModeHidesTileSetAndSaving) {
        {Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
     SCOPED_TRACE(testing::Message() << "advanced " << c.advanced << " tile set " << c.tileSet);
     Background().i_istileset = c.tileSet;
-    TBackgroundForm form(m_backgrounds, m_index, c.advanced);
+    testing_support::TEditorArea area;
+    TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, c.advanced));
+    EXPECT_TRUE(LaidOutInFull(form));
     const auto shown = [&](const QWidget* widget) { return widget->isVisibleTo(&form); };
     EXPECT_TRUE(shown(Child<QAbstractButton>(form, QStringLiteral("&Load Background"))));
     EXPECT_EQ(shown(Child<QAbstractButton>(form, QStringLiteral("&Save Background"))), c.advanced);
@@ -183,15 +192,66 @@ TEST_F(BackgroundFormTest, SimpleModeHidesTileSetAndSaving) {
   }
 }
 
-TEST_F(BackgroundFormTest, TilePropertiesFollowTheTileSetBox) {
-  TBackgroundForm form(m_backgrounds, m_index, true);
+TEST_F(BackgroundFormTest, TilePropertiesFollowTheTileSetBoxAndFitTheWindow) {
+  testing_support::TEditorArea area;
+  TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, true));
   QGroupBox* group = Child<QGroupBox>(form, QStringLiteral(" Tile Properties "));
   QCheckBox* tileSet = Child<QCheckBox>(form, QStringLiteral("&Use as tile set"));
   EXPECT_FALSE(group->isVisibleTo(&form));
+  EXPECT_TRUE(LaidOutInFull(form));
+  const QSize before = form.parentWidget()->size();
   tileSet->click();
   EXPECT_TRUE(group->isVisibleTo(&form));
+  EXPECT_TRUE(LaidOutInFull(form));
   tileSet->click();
   EXPECT_FALSE(group->isVisibleTo(&form));
+  EXPECT_TRUE(LaidOutInFull(form));
+  EXPECT_EQ(form.parentWidget()->size(), before) << "no gap is left where the group was";
+}
+
+TEST_F(BackgroundFormTest, OpensLargeEnoughForThePictureAndScrollsLargerOnes) {
+  const struct {
+    QSize picture;
+    bool whole;
+  } cases[] = {{{400, 250}, true}, {{1000, 700}, true}, {{4000, 3000}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.picture.width() << " x " << c.picture.height());
+    Background().i_bitmap = TBitmap32(c.picture.width(), c.picture.height(), 0xFF3070A0u);
+    Background().i_istileset = true;
+    testing_support::TEditorArea area;
+    TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, true));
+    EXPECT_TRUE(LaidOutInFull(form));
+    const QSize room = area.Area().viewport()->size();
+    const QWidget* preview = Child<QLabel>(form, "Preview")->parentWidget();
+    const bool fits = c.picture.width() <= room.width() * 3 / 4 - 10 &&
+                      c.picture.height() <= room.height() * 3 / 4 - 10;
+    if (c.whole && fits) {
+      EXPECT_GE(preview->width(), c.picture.width());
+      EXPECT_GE(preview->height(), c.picture.height());
+    } else {
+      // Past three quarters of the room the preview scrolls, at a size that shows a good part.
+      EXPECT_GE(preview->width(), std::min(c.picture.width(), room.width() / 3));
+      EXPECT_GE(preview->height(), std::min(c.picture.height(), room.height() / 3));
+      EXPECT_LE(form.parentWidget()->width(), room.width());
+      EXPECT_LE(form.parentWidget()->height(), room.height());
+    }
+    if (c.picture.width() == 400) {
+      testing_support::SaveScreenshots(form, QStringLiteral("background"));
+    }
+  }
+}
+
+TEST_F(BackgroundFormTest, ALoadedPictureGrowsTheWindowToShowIt) {
+  const QString pictures = FreshFolder();
+  ASSERT_TRUE(imaging::SaveToImageFile(TBitmap32(400, 250, 0xFF0000FFu), pictures + "p.png"));
+  testing_support::TEditorArea area;
+  TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, true));
+  m_ui.ReplyText(pictures + "p.png");
+  Child<QAbstractButton>(form, QStringLiteral("&Load Background"))->click();
+  EXPECT_TRUE(LaidOutInFull(form));
+  const QWidget* preview = Child<QLabel>(form, "Preview")->parentWidget();
+  EXPECT_GE(preview->width(), 400);
+  EXPECT_GE(preview->height(), 250);
 }
 
 TEST_F(BackgroundFormTest, LoadsAPictureChosenInTheDialog) {
@@ -246,16 +306,35 @@ TEST_F(BackgroundFormTest, FailedOrCancelledLoadLeavesTheBackgroundAsItWas) {
   EXPECT_FALSE(m_backgrounds.Changed());
 }
 
-TEST_F(BackgroundFormTest, SavesABackgroundFileAddingTheExtension) {
+TEST_F(BackgroundFormTest, SavesTheFormatItsNameAsksFor) {
   Background().i_tilexoff = 3;
+  Background().i_bitmap.s_data[1] = 0xFF123456u;
   TBackgroundForm form(m_backgrounds, m_index, true);
-  m_ui.ReplyText(m_folder + "saved");
-  Child<QAbstractButton>(form, QStringLiteral("&Save Background"))->click();
-
-  CBackground read;
-  ASSERT_TRUE(read.LoadFromBackgroundFile(m_folder + "saved.vzbck"));
-  EXPECT_EQ(read.i_tilexoff, 3);
-  EXPECT_EQ(read.i_bitmap.s_data, Background().i_bitmap.s_data);
+  const auto save = [&](const QString& name) {
+    m_ui.ReplyText(m_folder + name);
+    Child<QAbstractButton>(form, QStringLiteral("&Save Background"))->click();
+  };
+  // No extension: a background file with the extension added; another one: a background file
+  // under that name.
+  for (const auto& [chosen, written] :
+       {std::pair{"saved", "saved.vzbck"}, std::pair{"other.bg", "other.bg"},
+        std::pair{"dotted.folder/x", "dotted.folder/x.vzbck"}}) {
+    SCOPED_TRACE(chosen);
+    QDir(m_folder).mkpath(QStringLiteral("dotted.folder"));
+    save(QString::fromLatin1(chosen));
+    CBackground read;
+    ASSERT_TRUE(read.LoadFromBackgroundFile(m_folder + QString::fromLatin1(written)));
+    EXPECT_EQ(read.i_tilexoff, 3);
+    EXPECT_EQ(read.i_bitmap.s_data, Background().i_bitmap.s_data);
+  }
+  // A picture extension in any case: that picture format.
+  for (const char* name : {"picture.png", "PICTURE2.PNG", "picture.bmp"}) {
+    SCOPED_TRACE(name);
+    save(QString::fromLatin1(name));
+    TBitmap32 read;
+    ASSERT_TRUE(imaging::LoadFromImageFile(read, m_folder + QString::fromLatin1(name)));
+    EXPECT_EQ(read.s_data, Background().i_bitmap.s_data);
+  }
   EXPECT_TRUE(m_ui.Messages().isEmpty());
 }
 
