@@ -35,6 +35,31 @@ std::int32_t PixelsUp(FT_Pos value) {
   return static_cast<std::int32_t>((value + 63) >> 6);
 }
 
+using MatchedPattern = std::unique_ptr<FcPattern, void (*)(FcPattern*)>;
+
+// The face fontconfig picks for a name, style and language (empty for any), after its
+// substitutions: aliases, metric-compatible faces and defaults. Null when nothing matches.
+MatchedPattern MatchFace(const QString& name, bool bold, bool italic, const char* language) {
+  MatchedPattern none(nullptr, FcPatternDestroy);
+  FcPattern* pattern = FcPatternCreate();
+  if (pattern == nullptr) {
+    return none;
+  }
+  const QByteArray family = name.toUtf8();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  if (*language != '\0') {
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  }
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  return MatchedPattern(match, FcPatternDestroy);
+}
+
 class CFreeTypeRasterizer final : public CGlyphRasterizer {
  public:
   CFreeTypeRasterizer() = default;
@@ -54,29 +79,8 @@ class CFreeTypeRasterizer final : public CGlyphRasterizer {
     if (FT_Init_FreeType(&m_library) != 0) {
       return false;
     }
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) {
-      return false;
-    }
-    const QByteArray family = name.toUtf8();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    const char* language = CharsetOf(charset).language;
-    if (*language != '\0') {
-      FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
-    }
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr) {
-      return false;
-    }
-    const bool opened = OpenMatch(match);
-    FcPatternDestroy(match);
-    return opened && SetSize(size);
+    const MatchedPattern match = MatchFace(name, bold, italic, CharsetOf(charset).language);
+    return match != nullptr && OpenMatch(match.get()) && SetSize(size);
   }
 
   RFontMetrics Metrics() const override { return m_metrics; }
@@ -286,6 +290,38 @@ const RCharset& CharsetOf(int number) {
 
 int CodePageOfCharset(int charset) {
   return CharsetOf(charset).codePage;
+}
+
+QString MatchedFontFamily(const QString& name) {
+  const MatchedPattern match = MatchFace(name, false, false, "");
+  FcChar8* family = nullptr;
+  if (match == nullptr || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+    return name;
+  }
+  return QString::fromUtf8(reinterpret_cast<const char*>(family));
+}
+
+bool FontInstalled(const QString& name) {
+  const MatchedPattern match = MatchFace(name, false, false, "");
+  FcChar8* family = nullptr;
+  // A face may carry its family name in several languages; any of them is the face.
+  for (int i = 0;
+       match != nullptr && FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch;
+       ++i) {
+    if (QString::fromUtf8(reinterpret_cast<const char*>(family))
+            .compare(name, Qt::CaseInsensitive) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+QString FaceCaption(const QString& name) {
+  if (FontInstalled(name)) {
+    return name;
+  }
+  return name + QStringLiteral(" (not installed: shown as ") + MatchedFontFamily(name) +
+         QLatin1Char(')');
 }
 
 std::unique_ptr<CGlyphRasterizer> OpenFontRasterizer(const QString& name, int size, bool bold,

@@ -76,6 +76,15 @@ const RCharset& CharsetOf(int number);
 // without their own.
 int CodePageOfCharset(int charset);
 
+// The family fontconfig gives for a face name (as the glyph atlas and the windows draw it), and
+// whether that is the named face itself rather than a substitute. Generic names such as
+// "Monospace" count as not installed: they always stand for another face.
+QString MatchedFontFamily(const QString& name);
+bool FontInstalled(const QString& name);
+// How windows show a face name: the name itself when installed, else
+// "<name> (not installed: shown as <substitute>)".
+QString FaceCaption(const QString& name);
+
 // The engine over FreeType, with the face chosen by fontconfig from the face name, style and
 // the language of the character set, so that common face names reach metric-compatible faces.
 // Pixels per em come from the point size (clamped to the sizes above) at 96 dots per inch. Null

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace model {
 
@@ -303,6 +304,35 @@ bool CResourceTree::RenameNode(CTreeNode* node, const QString& text) {
   }
   MarkChanged();
   return true;
+}
+
+CTreeNode* CResourceTree::LeafOf(int kind, int index) const {
+  const std::function<CTreeNode*(CTreeNode*)> find = [&](CTreeNode* node) -> CTreeNode* {
+    if (node->IsResourceLeaf() && node->res.rkind == kind && node->res.index == index) {
+      return node;
+    }
+    for (int row = 0; row < node->ChildCount(); ++row) {
+      if (CTreeNode* found = find(node->Child(row))) {
+        return found;
+      }
+    }
+    return nullptr;
+  };
+  CTreeNode* root = TopLevel(kind);
+  return root != nullptr ? find(root) : nullptr;
+}
+
+void CResourceTree::ResourceRenamed(int kind, int index) {
+  CTreeNode* leaf = LeafOf(kind, index);
+  const CResourceList* list = m_lists ? m_lists(kind) : nullptr;
+  if (leaf == nullptr || list == nullptr || leaf->text == list->NameOf(index)) {
+    return;
+  }
+  leaf->text = list->NameOf(index);
+  const QModelIndex at = IndexOf(leaf);
+  if (at.isValid()) {
+    Q_EMIT dataChanged(at, at);
+  }
 }
 
 bool CResourceTree::MoveNode(CTreeNode* node, CTreeNode* target, bool upperHalf) {

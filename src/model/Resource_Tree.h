@@ -82,6 +82,10 @@ class CResourceTree : public QAbstractItemModel {
   // Renames a node below the top level, and a resource leaf's resource with it. False when
   // nothing changed.
   bool RenameNode(CTreeNode* node, const QString& text);
+  // The leaf of resource `index` of `kind`; null when the tree has none.
+  CTreeNode* LeafOf(int kind, int index) const;
+  // A window renamed the resource in its list: its leaf takes the name and the views show it.
+  void ResourceRenamed(int kind, int index);
   // Drops `node` on `target` of the same kind: onto a top-level entry as its first child, onto
   // a group as its last, onto a leaf before it (upper half of its row) or after it.
   bool MoveNode(CTreeNode* node, CTreeNode* target, bool upperHalf);

@@ -62,21 +62,6 @@ class ScopedBusy {
   bool m_shown;
 };
 
-model::CTreeNode* FindLeaf(model::CTreeNode* node, int kind, int index) {
-  if (node == nullptr) {
-    return nullptr;
-  }
-  if (node->IsResourceLeaf() && node->res.rkind == kind && node->res.index == index) {
-    return node;
-  }
-  for (int row = 0; row < node->ChildCount(); ++row) {
-    if (model::CTreeNode* found = FindLeaf(node->Child(row), kind, index)) {
-      return found;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 QString TitleText(const QString& fileName, bool changed, bool advancedMode) {
@@ -439,7 +424,7 @@ void CMainLogic::FindResource() {
     if (index < 0) {
       continue;
     }
-    model::CTreeNode* node = FindLeaf(m_project.tree.TopLevel(kind), kind, index);
+    model::CTreeNode* node = m_project.tree.LeafOf(kind, index);
     if (node != nullptr && m_hooks.showNode) {
       m_hooks.showNode(node);
     }

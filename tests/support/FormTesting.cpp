@@ -96,11 +96,21 @@ QString SizeText(QSize size) {
     if (!widget->isVisible() || widget->window() != top || !Checked(*widget)) {
       continue;
     }
-    const QSize minimum = widget->minimumSizeHint();
+    // A size the program fixed on purpose counts, as layouts let it count.
+    const QSize minimum = widget->minimumSizeHint().boundedTo(widget->maximumSize());
     const QSize size = widget->size();
     if (minimum.isValid() && (size.width() < minimum.width() || size.height() < minimum.height())) {
       faults << Describe(*widget) + QStringLiteral(" is ") + SizeText(size) +
                     QStringLiteral(", needs ") + SizeText(minimum);
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        button != nullptr && !button->text().isEmpty()) {
+      const int caption =
+          button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
+      if (caption > size.width()) {
+        faults << Describe(*widget) +
+                      QStringLiteral(" is %1 wide, its caption %2").arg(size.width()).arg(caption);
+      }
     }
     const QWidget* parent = widget->parentWidget();
     if (parent != nullptr && !Scrolled(*widget) && !parent->rect().contains(widget->geometry())) {

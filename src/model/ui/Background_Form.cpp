@@ -115,7 +115,8 @@ TBackgroundForm::TBackgroundForm(CResourceList& backgrounds, int index, bool adv
   m_preview = new QLabel;
   m_preview->setObjectName(QStringLiteral("Preview"));
   m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  auto* scroll = new platform::TPreviewArea;
+  auto* scroll = new platform::TFittingScrollArea(platform::kPreviewRoomPercent,
+                                                  platform::kPreviewRoomPercent);
   scroll->setWidget(m_preview);
 
   auto* layout = new QHBoxLayout(this);

@@ -4,8 +4,8 @@
 #include "model/Font_Glyphs.h"
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
-#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_CodePage.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,12 +137,12 @@ TFontForm::TFontForm(CResourceList& fonts, int index, QWidget* parent)
     FillFaces(font->Name());
   }
   m_name->setText(m_fonts.NameOf(m_index));
-  setWindowTitle(QStringLiteral("Font Properties"));
+  ShowTitle();
   ShowValues();
 
   connect(m_name, &QLineEdit::textEdited, this, &TFontForm::Rename);
   connect(m_face, &QComboBox::currentIndexChanged, this,
-          [this] { Change([this](CFont& f) { f.SetName(m_face->currentText()); }); });
+          [this] { Change([this](CFont& f) { f.SetName(m_face->currentData().toString()); }); });
   connect(m_size, &QSpinBox::valueChanged, this,
           [this](int size) { Change([size](CFont& f) { f.SetSize(size); }); });
   connect(m_bold, &QCheckBox::toggled, this,
@@ -177,9 +177,14 @@ void TFontForm::Change(const std::function<void(CFont&)>& change) {
   ShowValues();
 }
 
+void TFontForm::ShowTitle() {
+  setWindowTitle(QStringLiteral("Font Properties: ") + m_fonts.NameOf(m_index));
+}
+
 void TFontForm::Rename(const QString& name) {
   m_fonts.SetName(m_index, name);
   m_fonts.Touch(m_index);
+  ShowTitle();
 }
 
 void TFontForm::SetRange(int first, int last) {
@@ -193,10 +198,13 @@ void TFontForm::FillFaces(const QString& stored) {
   const QSignalBlocker blocker(m_face);
   const QStringList faces = InstalledFaces();
   m_face->clear();
+  // Each item holds the face name the font stores; a name not installed says what stands in.
   if (!faces.contains(stored)) {
-    m_face->addItem(stored);
+    m_face->addItem(FaceCaption(stored), stored);
   }
-  m_face->addItems(faces);
+  for (const QString& face : faces) {
+    m_face->addItem(face, face);
+  }
 }
 
 // Shows the font's values without taking them as changes. A set number outside the table shows
@@ -215,7 +223,7 @@ void TFontForm::ShowValues() {
     const QSignalBlocker antiAliasBlocker(m_antiAlias);
     const QSignalBlocker firstBlocker(m_first);
     const QSignalBlocker lastBlocker(m_last);
-    m_face->setCurrentIndex(m_face->findText(font->Name(), Qt::MatchExactly));
+    m_face->setCurrentIndex(m_face->findData(font->Name()));
     m_size->setValue(font->Size());
     m_bold->setChecked(font->Bold());
     m_italic->setChecked(font->Italic());

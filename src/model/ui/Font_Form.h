@@ -29,6 +29,7 @@ class TFontForm : public QWidget {
   // Applies `change` to the font, touches it and shows the result.
   void Change(const std::function<void(CFont&)>& change);
   void Rename(const QString& name);
+  void ShowTitle();
   void SetRange(int first, int last);
   void FillFaces(const QString& stored);
   void ShowValues();

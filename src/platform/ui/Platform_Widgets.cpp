@@ -120,18 +120,20 @@ void FitToContents(QWidget* form) {
   }
 }
 
-TPreviewArea::TPreviewArea(QWidget* parent) : QScrollArea(parent) {
+TFittingScrollArea::TFittingScrollArea(int widthPercent, int heightPercent, QWidget* parent)
+    : QScrollArea(parent), m_widthPercent(widthPercent), m_heightPercent(heightPercent) {
   setWidgetResizable(true);
 }
 
-QSize TPreviewArea::sizeHint() const {
+QSize TFittingScrollArea::sizeHint() const {
   const QWidget* shown = widget();
   if (shown == nullptr) {
     return QScrollArea::sizeHint();
   }
   const int frame = 2 * frameWidth();
   const QSize whole = shown->sizeHint() + QSize(frame, frame);
-  const QSize most = AvailableRoom(this) * 3 / 4;
+  const QSize room = AvailableRoom(this);
+  const QSize most(room.width() * m_widthPercent / 100, room.height() * m_heightPercent / 100);
   if (whole.width() <= most.width() && whole.height() <= most.height()) {
     return whole.expandedTo(QScrollArea::minimumSizeHint());
   }
@@ -139,6 +141,14 @@ QSize TPreviewArea::sizeHint() const {
   const QSize bars(verticalScrollBar()->sizeHint().width(),
                    horizontalScrollBar()->sizeHint().height());
   return (whole + bars).boundedTo(most).expandedTo(QScrollArea::minimumSizeHint());
+}
+
+QWidget* ScrolledPage(QWidget* page) {
+  // What is left of the screen holds the window's frame, tabs and buttons.
+  auto* area = new TFittingScrollArea(90, 66);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidget(page);
+  return area;
 }
 
 }  // namespace platform

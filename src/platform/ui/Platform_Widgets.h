@@ -38,12 +38,24 @@ QRect FitInside(QRect wanted, const QRect& available);
 // windows that never change.
 void FitToContents(QWidget* form);
 
-// A scrolled preview of a picture whose size hint is the whole picture, up to three quarters of
-// AvailableRoom, so that a window opens large enough to show it; beyond that it scrolls.
-class TPreviewArea : public QScrollArea {
+// A scroll area whose size hint is all of what it shows, up to a share of AvailableRoom (in
+// percent of its width and height), so that a window opens large enough to show it all where
+// the screen allows; beyond that it scrolls. For previews of pictures, and for the pages of
+// dialogs that would not fit a small screen (ScrolledPage).
+class TFittingScrollArea : public QScrollArea {
  public:
-  explicit TPreviewArea(QWidget* parent = nullptr);
+  TFittingScrollArea(int widthPercent, int heightPercent, QWidget* parent = nullptr);
   QSize sizeHint() const override;
+
+ private:
+  int m_widthPercent;
+  int m_heightPercent;
 };
+
+// The preview of a picture in a property window takes up to three quarters of the room.
+inline constexpr int kPreviewRoomPercent = 75;
+
+// `page` in a frameless TFittingScrollArea that leaves room for a dialog's tabs and buttons.
+QWidget* ScrolledPage(QWidget* page);
 
 }  // namespace platform

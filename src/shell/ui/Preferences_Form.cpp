@@ -1,5 +1,7 @@
 #include "shell/ui/Preferences_Form.h"
 
+#include "model/Font_Glyphs.h"
+
 #include "platform/Platform_Ui.h"
 #include "platform/ui/Platform_Widgets.h"
 
@@ -77,10 +79,11 @@ TPreferencesForm::TPreferencesForm(Preferences& prefs, QWidget* parent)
   setWindowTitle(QStringLiteral("Preferences"));
 
   auto* tabs = new QTabWidget;
-  tabs->addTab(BuildGeneralPage(), QStringLiteral("&General"));
-  tabs->addTab(BuildFormsPage(), QStringLiteral("&Forms"));
-  tabs->addTab(BuildScriptsPage(), QStringLiteral("&Scripts and Code"));
-  tabs->addTab(BuildEditorsPage(), QStringLiteral("&Editors"));
+  // On a small screen the pages scroll rather than push the dialog off it.
+  tabs->addTab(platform::ScrolledPage(BuildGeneralPage()), QStringLiteral("&General"));
+  tabs->addTab(platform::ScrolledPage(BuildFormsPage()), QStringLiteral("&Forms"));
+  tabs->addTab(platform::ScrolledPage(BuildScriptsPage()), QStringLiteral("&Scripts and Code"));
+  tabs->addTab(platform::ScrolledPage(BuildEditorsPage()), QStringLiteral("&Editors"));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   connect(buttons, &QDialogButtonBox::accepted, this, &TPreferencesForm::accept);
@@ -217,6 +220,7 @@ QWidget* TPreferencesForm::BuildScriptsPage() {
   fontButton->setObjectName(QStringLiteral("FontButton"));
   connect(fontButton, &QPushButton::clicked, this, &TPreferencesForm::ChooseFont);
   m_fontSample = PlainLabel(QString());
+  m_fontSample->setObjectName(QStringLiteral("FontSample"));
   fontRow->addWidget(fontButton);
   fontRow->addWidget(m_fontSample, 1);
   right->addLayout(fontRow);
@@ -392,7 +396,10 @@ void TPreferencesForm::ChangeRoomColor() {
 // The other Qt dialog the window opens itself: the Ui has no font chooser either.
 void TPreferencesForm::ChooseFont() {
   bool chosen = false;
-  const QFont picked = QFontDialog::getFont(&chosen, QFont(m_fontName, m_fontSize), this);
+  // The dialog opens on the face the editor really uses: a name that is not installed would
+  // open it on a default face, and OK would then change the code font unasked.
+  const QFont picked =
+      QFontDialog::getFont(&chosen, QFont(model::MatchedFontFamily(m_fontName), m_fontSize), this);
   if (!chosen) {
     return;
   }
@@ -407,9 +414,10 @@ void TPreferencesForm::ChooseFont() {
 void TPreferencesForm::ShowFont() {
   // The family only: at the chosen size a large font would stretch the fixed-size dialog.
   QFont sample = font();
-  sample.setFamily(m_fontName);
+  sample.setFamily(model::MatchedFontFamily(m_fontName));
   m_fontSample->setFont(sample);
-  m_fontSample->setText(QStringLiteral("%1, %2").arg(m_fontName).arg(m_fontSize));
+  m_fontSample->setText(
+      QStringLiteral("%1, %2").arg(model::FaceCaption(m_fontName)).arg(m_fontSize));
 }
 
 void TPreferencesForm::accept() {

@@ -3,22 +3,22 @@
 #include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
 #include "imaging/ui/Transparency_Form.h"
-#include "model/ui/Background_Form.h"
-#include "model/ui/Font_Form.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
+#include "model/ui/Background_Form.h"
+#include "model/ui/Font_Form.h"
 #include "model/ui/Settings_Form.h"
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
-#include "platform/ui/Platform_QtUi.h"
 #include "platform/Platform_TempFolder.h"
+#include "platform/ui/Platform_QtUi.h"
 #include "shell/FileTypes.h"
+#include "shell/Sound_Preview.h"
+#include "shell/Tutorials.h"
 #include "shell/ui/Help_Form.h"
 #include "shell/ui/Preferences_Form.h"
 #include "shell/ui/Sound_Form.h"
-#include "shell/Sound_Preview.h"
-#include "shell/Tutorials.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -316,12 +316,10 @@ model::CTreeNode* NodeOf(const QModelIndex& index) {
       index.data(model::CResourceTree::kNodeRole).value<quintptr>());
 }
 
-// Draws the tree's nodes: roots bold, folder icons that open while expanded with children, and
-// a resource's current name, so a rename made in an editor window shows at the next repaint.
+// Draws the tree's nodes: roots bold, and folder icons that open while expanded with children.
 class TResourceDelegate final : public QStyledItemDelegate {
  public:
-  TResourceDelegate(model::CProject& project, QTreeView* view)
-      : QStyledItemDelegate(view), m_project(project), m_view(view) {}
+  explicit TResourceDelegate(QTreeView* view) : QStyledItemDelegate(view), m_view(view) {}
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -333,15 +331,6 @@ class TResourceDelegate final : public QStyledItemDelegate {
     if (node->IsTopLevel()) {
       option->font.setBold(true);
     }
-    if (node->IsResourceLeaf()) {
-      if (const model::CResourceList* list = m_project.List(node->res.rkind)) {
-        const QString name = list->NameOf(node->res.index);
-        if (name != node->text) {
-          node->text = name;
-        }
-        option->text = name;
-      }
-    }
     const bool container = node->res.rtype != model::CResource::kLeaf;
     option->icon = container ? FolderIcon(node->ChildCount() > 0 && m_view->isExpanded(index))
                              : KindIcon(node->res.rkind);
@@ -349,7 +338,6 @@ class TResourceDelegate final : public QStyledItemDelegate {
   }
 
  private:
-  model::CProject& m_project;
   QTreeView* m_view;
 };
 
@@ -709,7 +697,7 @@ QWidget* TMainForm::BuildTreePanel() {
   m_tree->setObjectName(QStringLiteral("ResourceTree"));
   m_tree->setModel(&m_project.tree);
   m_tree->setHeaderHidden(true);
-  m_tree->setItemDelegate(new TResourceDelegate(m_project, m_tree));
+  m_tree->setItemDelegate(new TResourceDelegate(m_tree));
   m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
   m_tree->setDragDropMode(QAbstractItemView::InternalMove);
   m_tree->setDefaultDropAction(Qt::MoveAction);
@@ -992,7 +980,11 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
   QMdiSubWindow* frame = m_editors->addSubWindow(form);
   frame->setAttribute(Qt::WA_DeleteOnClose);
   frame->setWindowTitle(form->windowTitle());
+  frame->setWindowIcon(KindIcon(kind));
   connect(form, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
+  // Every window names its resource in its title, so a new title may be a new name.
+  connect(form, &QWidget::windowTitleChanged, this,
+          [this, key] { m_project.tree.ResourceRenamed(key.first, key.second); });
   m_resourceEditors[key] = frame;
   frame->show();
   CorrectMDIPosition(frame);

@@ -1,6 +1,7 @@
 #include "model/ui/Font_Form.h"
 
 #include "model/Font_Class.h"
+#include "model/Font_Glyphs.h"
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
@@ -74,9 +75,12 @@ TEST_F(FontFormTest, ShowsTheFontWithoutChangingIt) {
   fonts.SetChanged(false);
   TFontForm form(fonts, index);
 
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Font Properties"));
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Font Properties: <hud>"));
   EXPECT_EQ(Child<QLineEdit>(form, "name")->text(), QStringLiteral("<hud>"));
-  EXPECT_EQ(Child<QComboBox>(form, "face")->currentText(), QStringLiteral("No Such Face Here"));
+  // A face that is not installed says which face stands in for it.
+  EXPECT_EQ(Child<QComboBox>(form, "face")->currentText(),
+            QStringLiteral("No Such Face Here (not installed: shown as ") +
+                MatchedFontFamily(QStringLiteral("No Such Face Here")) + QLatin1Char(')'));
   EXPECT_EQ(Child<QSpinBox>(form, "size")->value(), 31);
   EXPECT_FALSE(Button(form, QStringLiteral("&Bold"))->isChecked());
   EXPECT_TRUE(Button(form, QStringLiteral("&Italic"))->isChecked());
@@ -105,9 +109,11 @@ TEST_F(FontFormTest, FaceListHoldsTheInstalledFacesSorted) {
   });
   EXPECT_GT(shown.size(), 1);
   // The stored name stands in front of the installed faces.
-  EXPECT_EQ(shown.front(), QStringLiteral("Missing Face"));
+  const QString missing = FaceCaption(QStringLiteral("Missing Face"));
+  EXPECT_EQ(shown.front(), missing);
+  EXPECT_EQ(face->itemData(0).toString(), QStringLiteral("Missing Face"));
   shown.removeFirst();
-  sorted.removeOne(QStringLiteral("Missing Face"));
+  sorted.removeOne(missing);
   EXPECT_EQ(shown, sorted);
   for (const QString& family : shown) {
     EXPECT_TRUE(QFontDatabase::families().contains(family)) << family.toStdString();

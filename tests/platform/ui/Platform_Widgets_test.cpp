@@ -146,7 +146,7 @@ TEST(PreviewArea, AsksForTheWholePictureUpToThreeQuartersOfTheRoom) {
   area.show();
   auto* holder = new QWidget;
   auto* layout = new QVBoxLayout(holder);
-  auto* preview = new TPreviewArea;
+  auto* preview = new TFittingScrollArea(kPreviewRoomPercent, kPreviewRoomPercent);
   auto* picture = new QLabel;
   preview->setWidget(picture);
   layout->addWidget(preview);
@@ -164,7 +164,7 @@ TEST(PreviewArea, AsksForTheWholePictureUpToThreeQuartersOfTheRoom) {
   large.fill(Qt::darkGreen);
   picture->setPixmap(large);
   const QSize room = area.viewport()->size();
-  EXPECT_EQ(preview->sizeHint(), room * 3 / 4);
+  EXPECT_EQ(preview->sizeHint(), QSize(room.width() * 3 / 4, room.height() * 3 / 4));
 }
 
 }  // namespace

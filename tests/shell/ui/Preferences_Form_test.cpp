@@ -1,5 +1,7 @@
 #include "shell/ui/Preferences_Form.h"
 
+#include "model/Font_Glyphs.h"
+
 #include "platform/Platform_RecordingUi.h"
 #include "support/FormTesting.h"
 #include "support/TestFiles.h"
@@ -12,6 +14,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -205,6 +208,14 @@ TEST_F(PreferencesForm, PagesAndColourEntries) {
                                   "Background Colour", "Current Line", "Selection Colour"}));
   // Every check box of the dialog shows one value of the table.
   EXPECT_EQ(form.findChildren<QCheckBox*>().size(), static_cast<qsizetype>(std::size(kChecks)));
+
+  form.show();
+  for (int page = 0; page < tabs->count(); ++page) {
+    SCOPED_TRACE(tabs->tabText(page).toStdString());
+    tabs->setCurrentIndex(page);
+    EXPECT_TRUE(testing_support::LaidOutInFull(form));
+    testing_support::SaveScreenshots(form, QStringLiteral("preferences-%1").arg(page + 1));
+  }
 }
 
 // Each control shows its own value, and OK takes every control back into its own value and
@@ -261,12 +272,19 @@ TEST_F(PreferencesForm, FontButtonChoosesTheCodeEditorFont) {
   QFont shown;
   AnswerNextDialog<QFontDialog>([&](QFontDialog& dialog) {
     EXPECT_EQ(dialog.currentFont().pointSize(), 10);
+    // The stored face is not installed here: the dialog opens on the face that stands in.
+    EXPECT_EQ(dialog.currentFont().family(),
+              model::MatchedFontFamily(QStringLiteral("Courier New")));
     QFont font(families.last());
     font.setPointSize(17);
     dialog.setCurrentFont(font);
     shown = dialog.currentFont();
     dialog.accept();
   });
+  const QString substitute = model::MatchedFontFamily(QStringLiteral("Courier New"));
+  EXPECT_EQ(testing_support::Child<QLabel>(form, "FontSample")->text(),
+            QStringLiteral("Courier New (not installed: shown as ") + substitute +
+                QStringLiteral("), 10"));
   Button(form, QStringLiteral("&Font"))->click();
   EXPECT_EQ(prefs.FontName, QStringLiteral("Courier New")) << "taken over only on OK";
 

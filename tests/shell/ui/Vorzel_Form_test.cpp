@@ -172,7 +172,22 @@ TEST_F(VorzelFormTest, ResourceWindowsOpenOncePerResourceAndCloseBeforeTheirReso
   ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
   EXPECT_FALSE(m_project.backgrounds.Exists(0));
   EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
-            QStringLiteral("Font Properties"));
+            QStringLiteral("Font Properties: font0"));
+}
+
+TEST_F(VorzelFormTest, ARenameInAWindowShowsInTheTreeAtOnce) {
+  TMainForm& form = Shown();
+  Action("AddSound1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  QMdiSubWindow* frame = form.EditorArea()->subWindowList()[0];
+  auto* name = frame->widget()->findChild<QLineEdit*>(QStringLiteral("NameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("snd_jump"));
+  EXPECT_EQ(Root(model::kKindSounds)->Child(0)->text, QStringLiteral("snd_jump"));
+  EXPECT_EQ(m_project.tree.data(m_project.tree.IndexOf(Root(model::kKindSounds)->Child(0))),
+            QStringLiteral("snd_jump"));
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Sound Properties: snd_jump"));
 }
 
 TEST_F(VorzelFormTest, TreeCommandsWorkOnScripts) {
@@ -195,11 +210,7 @@ TEST_F(VorzelFormTest, TreeCommandsWorkOnScripts) {
             QStringList{QStringLiteral(
                 "You are about to delete script2. This will be permanent. Continue?")});
 
-  // A rename made elsewhere shows at the next repaint.
-  m_project.scripts.SetName(1, QStringLiteral("zeta"));
-  form.ResourceTree()->expandAll();
-  form.ResourceTree()->grab();
-  EXPECT_EQ(Root(model::kKindScripts)->Child(0)->text, QStringLiteral("zeta"));
+  m_project.tree.RenameNode(Root(model::kKindScripts)->Child(0), QStringLiteral("zeta"));
   Select(Root(model::kKindScripts));
   Action("Sort1")->trigger();
   EXPECT_EQ(Root(model::kKindScripts)->Child(0)->text, QStringLiteral("script0"));
