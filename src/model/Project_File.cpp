@@ -297,7 +297,13 @@ bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& con
 
 bool LoadProject(const QString& fileName, CProject& project, const ProjectFileContext& context) {
   Ui& ui = Ui::Current();
-  if (!QFileInfo(fileName).isFile()) {
+  const QFileInfo info(fileName);
+  if (info.isDir()) {
+    ShowError(QStringLiteral("Error Loading: \"") + fileName +
+              QStringLiteral("\" is a folder, not a game file."));
+    return false;
+  }
+  if (!info.isFile()) {
     ShowError(QStringLiteral("Error Loading: File \"") + fileName +
               QStringLiteral("\" does not exist."));
     return false;

@@ -284,7 +284,10 @@ bool CSoundPreview::InitSound() {
   }
   if (device->context == nullptr || alcMakeContextCurrent(device->context) == ALC_FALSE) {
     device.reset();
-    platform::Ui::Current().Message(kNoDevice, platform::Ui::MessageKind::Warning);
+    if (!m_toldNoDevice) {
+      m_toldNoDevice = true;
+      platform::Ui::Current().Message(kNoDevice, platform::Ui::MessageKind::Warning);
+    }
     return false;
   }
   ALCint sends = 0;

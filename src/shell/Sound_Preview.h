@@ -79,9 +79,10 @@ class CSoundPreview : public QObject {
   CSoundPreview(const CSoundPreview&) = delete;
   CSoundPreview& operator=(const CSoundPreview&) = delete;
 
-  // Opens the output (shutting down first what is open). When no device opens the user is told
-  // "No sound device detected. Sounds might not play." and false is returned; samples then fall
-  // to kind 3, which has nothing to play through either.
+  // Opens the output (shutting down first what is open). When no device opens, false is returned
+  // and, the first time only, the user is told "No sound device detected. Sounds might not
+  // play." (every Play opens the output anew); samples then fall to kind 3, which has nothing to
+  // play through either.
   bool InitSound();
   void ShutdownSound();
   bool HasDevice() const;
@@ -135,6 +136,7 @@ class CSoundPreview : public QObject {
   QTimer* m_loopTimer = nullptr;
   double m_masterGain = 1.0;
   int m_generation = 0;
+  bool m_toldNoDevice = false;
 };
 
 // One sound's preview in its window: plays the record's data looping with its effects, volume

@@ -157,6 +157,21 @@ QString KindWord(int kind) {
   }
 }
 
+QString EditorMissingText(int kind) {
+  QString what;
+  switch (kind) {
+    case model::kKindGameInfo:
+      what = QStringLiteral("game information");
+      break;
+    case model::kKindExtensions:
+      what = QStringLiteral("extension package");
+      break;
+    default:
+      what = KindWord(kind).toLower();
+  }
+  return QStringLiteral("The ") + what + QStringLiteral(" editor is not available yet.");
+}
+
 RTreeCommands TreeCommandsFor(int rtype, int rkind, RKindSupport support) {
   using model::CResource;
   const bool creatable = rkind >= 0 && CreatableKind(rkind);
@@ -167,7 +182,7 @@ RTreeCommands TreeCommandsFor(int rtype, int rkind, RKindSupport support) {
   commands.duplicate = creatable && support.records && !container;
   commands.remove = creatable && rtype != CResource::kTopLevel;
   commands.rename = commands.remove;
-  commands.properties = rtype == CResource::kLeaf && support.editor;
+  commands.properties = rtype == CResource::kLeaf;
   commands.sort = creatable && container;
   commands.exportVisible = rkind == model::kKindScripts;
   if (rtype == CResource::kTopLevel) {

@@ -64,12 +64,15 @@ struct RTreeCommands {
   QString exportCaption;
 };
 // What the program can do for a kind today: whether its records can be made and whether an
-// editor window exists for it. Commands that would need the missing part stay disabled.
+// editor window exists for it. Commands that would make a record the program cannot hold stay
+// disabled; opening a resource without its window says so in the status bar.
 struct RKindSupport {
   bool records = true;
   bool editor = true;
 };
 RTreeCommands TreeCommandsFor(int rtype, int rkind, RKindSupport support = {});
+// The status-bar text when a resource of `kind` is opened that has no window yet.
+QString EditorMissingText(int kind);
 // The word of a creatable kind in menu captions ("Time Line"); empty for the single entries.
 QString KindWord(int kind);
 // Kinds 10, 11 and 13 are single entries: opened, never created, grouped or renamed.

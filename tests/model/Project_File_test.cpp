@@ -148,6 +148,13 @@ TEST_F(ProjectFileTest, FilesThatCannotBeReadLeaveTheProjectAlone) {
   EXPECT_EQ(m_ui.Messages(), QStringList{QStringLiteral("Error Loading: File \"") + missing +
                                          QStringLiteral("\" does not exist.")});
 
+  m_ui.Clear();
+  const QString folder = FreshFolder() + QStringLiteral("game.vz81");
+  QDir().mkpath(folder);
+  EXPECT_FALSE(LoadProject(folder, project, m_context));
+  EXPECT_EQ(m_ui.Messages(), QStringList{QStringLiteral("Error Loading: \"") + folder +
+                                         QStringLiteral("\" is a folder, not a game file.")});
+
   // Larger than any stream can hold; sparse, so it costs no disk.
   m_ui.Clear();
   const QString huge = FreshFolder() + QStringLiteral("huge.vz81");

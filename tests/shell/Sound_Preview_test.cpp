@@ -124,11 +124,14 @@ TEST(SoundPreviewLevels, MapsVolumePanAndMasterToHundredthsOfDecibels) {
   EXPECT_EQ(PanGains(0).right, 1.0);
 }
 
-TEST(SoundPreviewDevice, ToldWhenNoDeviceOpens) {
+TEST(SoundPreviewDevice, ToldOnceWhenNoDeviceOpens) {
   platform::RecordingUi ui;
   platform::ScopedUi scoped(ui);
   CSoundPreview engine(MissingDevice());
-  EXPECT_FALSE(engine.InitSound());
+  // Every Play opens the output anew; the user hears of the missing device once.
+  for (int play = 0; play < 3; ++play) {
+    EXPECT_FALSE(engine.InitSound());
+  }
   EXPECT_FALSE(engine.HasDevice());
   EXPECT_EQ(ui.Messages(),
             QStringList{QStringLiteral("No sound device detected. Sounds might not play.")});

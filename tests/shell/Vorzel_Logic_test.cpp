@@ -144,10 +144,11 @@ TEST(VorzelTreeCommands, EnablingAndCaptionsPerSelectedNode) {
        "Create Time Line",
        "Create Group"},
       {3, 4, {}, {true, true, true, true, true, false, false}, "Insert Room", "Insert Group"},
+      // Properties on a kind without its window says so rather than doing nothing.
       {3,
        7,
        {true, false},
-       {true, true, true, true, false, false, true},
+       {true, true, true, true, true, false, true},
        "Insert Script",
        "Insert Group"},
       {1,
@@ -160,7 +161,7 @@ TEST(VorzelTreeCommands, EnablingAndCaptionsPerSelectedNode) {
       {3,
        10,
        {true, false},
-       {false, false, false, false, false, false, false},
+       {false, false, false, false, true, false, false},
        "Insert ",
        "Insert Group"},
   };
@@ -176,6 +177,12 @@ TEST(VorzelTreeCommands, EnablingAndCaptionsPerSelectedNode) {
     EXPECT_EQ(commands.createGroupCaption, QString::fromUtf8(c.group));
   }
   EXPECT_EQ(TreeCommandsFor(1, 7).exportCaption, QStringLiteral("Export All Scripts..."));
+  EXPECT_EQ(EditorMissingText(model::kKindSprites),
+            QStringLiteral("The sprite editor is not available yet."));
+  EXPECT_EQ(EditorMissingText(model::kKindTimeLines),
+            QStringLiteral("The time line editor is not available yet."));
+  EXPECT_EQ(EditorMissingText(model::kKindGameInfo),
+            QStringLiteral("The game information editor is not available yet."));
   EXPECT_EQ(TreeCommandsFor(2, 7).exportCaption, QStringLiteral("Export Group of Scripts..."));
   EXPECT_EQ(TreeCommandsFor(3, 7).exportCaption, QStringLiteral("Export Selected Script..."));
 }

@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QTimer>
@@ -341,6 +342,9 @@ class TResourceDelegate final : public QStyledItemDelegate {
   QTreeView* m_view;
 };
 
+// How long a status-bar note stays, in milliseconds.
+constexpr int kStatusMessageTime = 5000;
+
 // The commands that stand for a kind, which show the kind's icon.
 constexpr std::pair<const char*, int> kKindCommands[] = {
     {"AddSprite1", model::kKindSprites},
@@ -420,6 +424,7 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
 
   BuildMenus();
   BuildToolBar();
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
   m_checkTimer = new QTimer(this);
   m_checkTimer->setInterval(100);
@@ -518,7 +523,7 @@ void TMainForm::BuildActions() {
              {}, &F::ransparentBackgroundSettings1Click);
 
   MakeAction("AddSprite1", QStringLiteral("Create &Sprite"), QStringLiteral("Shift+Ctrl+S"),
-             nullptr);
+             &F::AddSprite1Click);
   MakeAction("AddSound1", QStringLiteral("Create So&und"), QStringLiteral("Shift+Ctrl+U"),
              &F::AddSound1Click);
   MakeAction("AddBackground1", QStringLiteral("Create &Background"), QStringLiteral("Shift+Ctrl+B"),
@@ -532,8 +537,9 @@ void TMainForm::BuildActions() {
   MakeAction("AddTimeLine1", QStringLiteral("Create &Time Line"), QStringLiteral("Shift+Ctrl+T"),
              &F::AddTimeLine1Click);
   MakeAction("AddObject1", QStringLiteral("Create &Object"), QStringLiteral("Shift+Ctrl+O"),
-             nullptr);
-  MakeAction("AddRoom1", QStringLiteral("Create &Room"), QStringLiteral("Shift+Ctrl+R"), nullptr);
+             &F::AddObject1Click);
+  MakeAction("AddRoom1", QStringLiteral("Create &Room"), QStringLiteral("Shift+Ctrl+R"),
+             &F::AddRoom1Click);
   MakeAction("ChangeGameInformation1", QStringLiteral("Change Game &Information"),
              QStringLiteral("Shift+Ctrl+I"), nullptr);
   MakeAction("ChangeGameOptions1", QStringLiteral("Change &Global Game Settings"),
@@ -709,7 +715,8 @@ QWidget* TMainForm::BuildTreePanel() {
   connect(m_tree, &QTreeView::customContextMenuRequested, this, &TMainForm::ShowTreeContextMenu);
   connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TMainForm::UpdateTreeCommands);
-  connect(m_tree, &QTreeView::doubleClicked, this,
+  // A double click and Enter (and a single click where the desktop asks for that).
+  connect(m_tree, &QTreeView::activated, this,
           [this](const QModelIndex& index) { OpenEditor(NodeOf(index)); });
   // An expanded or collapsed node becomes the selected one.
   for (auto signal : {&QTreeView::expanded, &QTreeView::collapsed}) {
@@ -928,13 +935,11 @@ void TMainForm::UpdateTreeCommands() {
   Find("Sort1")->setEnabled(commands.sort);
   Find("Export1")->setVisible(commands.exportVisible);
   Find("Export1")->setText(commands.exportCaption);
-  // Creating waits for the kinds whose records the program cannot make yet.
-  for (const char* name : {"AddPath1", "AddScript1", "AddFont1", "AddTimeLine1"}) {
-    const auto kind =
-        std::find_if(std::begin(kKindCommands), std::end(kKindCommands),
-                     [name](const auto& command) { return qstrcmp(command.first, name) == 0; })
-            ->second;
-    Find(name)->setEnabled(m_logic.SupportOf(kind).records);
+  // The rule of the tree's Create: kinds whose records the program cannot make yet wait.
+  for (const auto& [name, kind] : kKindCommands) {
+    if (CreatableKind(kind)) {
+      Find(name)->setEnabled(m_logic.SupportOf(kind).records);
+    }
   }
 }
 
@@ -964,6 +969,10 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
   const int kind = node->res.rkind;
   if (kind == model::kKindSettings) {
     ChangeGameOptions1Click();
+    return;
+  }
+  if (!m_logic.SupportOf(kind).editor) {
+    statusBar()->showMessage(EditorMissingText(kind), kStatusMessageTime);
     return;
   }
   const std::pair<int, int> key{kind, node->res.index};
@@ -1190,6 +1199,18 @@ void TMainForm::AddResource(int kind) {
     SelectNode(added);
     OpenEditor(added);
   }
+}
+
+void TMainForm::AddSprite1Click() {
+  AddResource(model::kKindSprites);
+}
+
+void TMainForm::AddObject1Click() {
+  AddResource(model::kKindObjects);
+}
+
+void TMainForm::AddRoom1Click() {
+  AddResource(model::kKindRooms);
 }
 
 void TMainForm::AddSound1Click() {

@@ -136,6 +136,9 @@ class TMainForm : public QMainWindow {
   void FindResource1Click();
   void ExpandResourceTree1Click();
   void CollapseResourceTree1Click();
+  void AddSprite1Click();
+  void AddObject1Click();
+  void AddRoom1Click();
   void AddSound1Click();
   void AddBackground1Click();
   void AddPath1Click();

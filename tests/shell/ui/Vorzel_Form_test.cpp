@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -128,7 +129,7 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
     bool createOn, duplicateOn, deleteOn, propertiesOn, exportShown;
   } cases[] = {
       {model::kKindScripts, false, "Create Script", true, false, false, false, true},
-      {model::kKindScripts, true, "Insert Script", true, true, true, false, true},
+      {model::kKindScripts, true, "Insert Script", true, true, true, true, true},
       {model::kKindSprites, false, "Create Sprite", true, false, false, false, false},
       {model::kKindSettings, false, "Insert ", false, false, false, true, false},
   };
@@ -147,9 +148,41 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
     EXPECT_EQ(Action("Export1")->isVisible(), c.exportShown);
   }
   // Commands whose part comes later stay in place, disabled.
-  for (const char* name : {"AddSprite1", "Run1", "Createstandalone1", "ImportResources1"}) {
+  for (const char* name : {"Run1", "Createstandalone1", "ImportResources1"}) {
     EXPECT_FALSE(Action(name)->isEnabled()) << name;
   }
+  // Creating follows one rule in the tree, the Resources menu and the tool bar.
+  for (const char* name : {"AddSprite1", "AddRoom1", "AddSound1"}) {
+    EXPECT_TRUE(Action(name)->isEnabled()) << name;
+  }
+}
+
+TEST_F(VorzelFormTest, OpeningAResourceWithoutItsWindowSaysSo) {
+  TMainForm& form = Shown();
+  Action("AddSprite1")->trigger();
+  EXPECT_EQ(m_project.sprites.Count(), 1);
+  ASSERT_NE(form.SelectedNode(), nullptr);
+  EXPECT_EQ(form.SelectedNode()->res.rkind, model::kKindSprites);
+  EXPECT_EQ(form.statusBar()->currentMessage(),
+            QStringLiteral("The sprite editor is not available yet."));
+  EXPECT_TRUE(form.EditorArea()->subWindowList().isEmpty());
+
+  form.statusBar()->clearMessage();
+  Action("Properties1")->trigger();
+  EXPECT_EQ(form.statusBar()->currentMessage(),
+            QStringLiteral("The sprite editor is not available yet."));
+
+  // Enter opens the selected resource as a double click does.
+  Action("AddBackground1")->trigger();
+  form.EditorArea()->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(form.EditorArea()->subWindowList().isEmpty());
+  Select(Root(model::kKindBackgrounds)->Child(0));
+  form.ResourceTree()->setFocus();
+  QTest::keyClick(form.ResourceTree(), Qt::Key_Return);
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
+            QStringLiteral("Background Properties: background0"));
 }
 
 TEST_F(VorzelFormTest, ResourceWindowsOpenOncePerResourceAndCloseBeforeTheirResource) {
