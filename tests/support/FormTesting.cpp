@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace testing_support {
 
@@ -103,8 +104,10 @@ QString SizeText(QSize size) {
       faults << Describe(*widget) + QStringLiteral(" is ") + SizeText(size) +
                     QStringLiteral(", needs ") + SizeText(minimum);
     }
+    const auto* tool = qobject_cast<const QToolButton*>(widget);
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
-        button != nullptr && !button->text().isEmpty()) {
+        button != nullptr && !button->text().isEmpty() &&
+        (tool == nullptr || tool->toolButtonStyle() != Qt::ToolButtonIconOnly)) {
       const int caption =
           button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&')));
       if (caption > size.width()) {

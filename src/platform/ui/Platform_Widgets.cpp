@@ -72,6 +72,33 @@ QRect FitInside(QRect wanted, const QRect& available) {
   return wanted;
 }
 
+void KeepOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (screen == nullptr) {
+    return;
+  }
+  const QRect available = screen->availableGeometry();
+  const QRect inner = window->geometry();
+  const QRect outer = window->frameGeometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (window->isMaximized() || window->isFullScreen()) {
+    const QRect normal = window->normalGeometry().marginsAdded(frame);
+    if (normal.isValid() && !available.contains(normal)) {
+      // Restoring later brings back these bounds; Qt gives no other way to set them.
+      const Qt::WindowStates states = window->windowState();
+      window->setWindowState(Qt::WindowNoState);
+      window->setGeometry(FitInside(normal, available).marginsRemoved(frame));
+      window->setWindowState(states);
+    }
+    return;
+  }
+  const QRect fitted = FitInside(outer, available);
+  if (fitted != outer) {
+    window->setGeometry(fitted.marginsRemoved(frame));
+  }
+}
+
 void FitToContents(QWidget* form) {
   QLayout* layout = form->layout();
   if (layout == nullptr) {

@@ -29,6 +29,11 @@ QSize AvailableRoom(const QWidget* widget);
 // `wanted` made to fit inside `available`: no larger than it, then moved in where it sticks out.
 QRect FitInside(QRect wanted, const QRect& available);
 
+// Moves and shrinks a top-level window, frame included, into the available area of its screen;
+// a maximized or full-screen window keeps its state, and its normal bounds are fitted for when
+// it is restored. The frame is known only once the window shows, so call it again then.
+void KeepOnScreen(QWidget* window);
+
 // The rule of windows whose layout changes while they show (a kind switch, a tile set turned
 // on, a picture loaded): the window holding `form` (its sub-window frame, or the form itself)
 // grows to the form's size hint, within AvailableRoom, and the form never gets smaller than its

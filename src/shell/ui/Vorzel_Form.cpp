@@ -13,6 +13,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_TempFolder.h"
 #include "platform/ui/Platform_QtUi.h"
+#include "platform/ui/Platform_Widgets.h"
 #include "shell/FileTypes.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
@@ -442,7 +443,9 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   RegisterFileTypes();
   setAcceptDrops(true);
   if (m_prefs.FormWidth > 0 && m_prefs.FormHeight > 0) {
+    // A size stored on a larger screen, or at a smaller scale, is shrunk to this one's.
     setGeometry(m_prefs.FormLeft, m_prefs.FormTop, m_prefs.FormWidth, m_prefs.FormHeight);
+    platform::KeepOnScreen(this);
   }
   if (m_prefs.FormMaximized) {
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -817,6 +820,8 @@ void TMainForm::ShowTutorialPage() {
 
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  // Now the frame around the window is known.
+  platform::KeepOnScreen(this);
   if (ScreenTooSmall(m_options.screenSize()) &&
       !platform::Ui::Current().AskYesNo(kSmallScreenQuestion)) {
     m_options.terminate();

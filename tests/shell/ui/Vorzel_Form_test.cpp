@@ -4,6 +4,7 @@
 #include "model/Project_File.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
+#include "support/FormTesting.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeView>
@@ -46,8 +48,8 @@ class VorzelFormTest : public ::testing::Test {
     m_prefs.Tutorial = false;
     m_prefs.FormLeft = 30;
     m_prefs.FormTop = 40;
-    m_prefs.FormWidth = 900;
-    m_prefs.FormHeight = 650;
+    m_prefs.FormWidth = 700;
+    m_prefs.FormHeight = 450;
   }
 
   TTestForm& Form(QStringList arguments = {}) {
@@ -432,17 +434,36 @@ TEST_F(VorzelFormTest, ClosingAsksAboutUnsavedChanges) {
 
 TEST_F(VorzelFormTest, GeometryComesFromAndGoesToThePreferences) {
   TMainForm& form = Form();
-  EXPECT_EQ(form.geometry(), QRect(30, 40, 900, 650));
-  form.setGeometry(50, 60, 700, 500);
+  EXPECT_EQ(form.geometry(), QRect(30, 40, 700, 450));
+  form.setGeometry(50, 60, 600, 400);
   form.StoreGeometry();
   EXPECT_EQ(m_prefs.FormLeft, 50);
   EXPECT_EQ(m_prefs.FormTop, 60);
-  EXPECT_EQ(m_prefs.FormWidth, 700);
-  EXPECT_EQ(m_prefs.FormHeight, 500);
+  EXPECT_EQ(m_prefs.FormWidth, 600);
+  EXPECT_EQ(m_prefs.FormHeight, 400);
   EXPECT_FALSE(m_prefs.FormMaximized);
 
   m_prefs.FormMaximized = true;
   EXPECT_TRUE(Form().windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(VorzelFormTest, AStoredSizeLargerThanTheScreenIsShrunkToFit) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool maximized : {false, true}) {
+    SCOPED_TRACE(maximized ? "maximized" : "normal");
+    // As stored on a screen twice as large, or at half the scale.
+    m_prefs.FormLeft = 200;
+    m_prefs.FormTop = 100;
+    m_prefs.FormWidth = available.width() + 200;
+    m_prefs.FormHeight = available.height() + 300;
+    m_prefs.FormMaximized = maximized;
+    TMainForm& form = Shown();
+    form.showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(available.contains(form.frameGeometry()))
+        << form.frameGeometry().width() << " x " << form.frameGeometry().height();
+    EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  }
 }
 
 // An editor window that notes whether it was closed by Close All.
