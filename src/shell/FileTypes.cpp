@@ -1,8 +1,11 @@
 #include "shell/FileTypes.h"
 
+#include "shell/Vorzel_Icons.h"
+
 #include "model/Project_File.h"
 #include "platform/Platform_Folders.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,12 +205,21 @@ QByteArray MimePackage(const QStringList& extensions) {
   return xml;
 }
 
+QByteArray ProgramIconPng(int size) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ProgramImage(size).save(&buffer, "PNG");
+  return png;
+}
+
 QByteArray DesktopEntry(const QString& executable) {
   const QString entry = QStringLiteral(
                             "[Desktop Entry]\n"
                             "Type=Application\n"
                             "Name=Vorzel\n"
                             "Comment=Make two-dimensional games\n"
+                            "Icon=vorzel\n"
                             "TryExec=%1\n"
                             "Exec=%2 %f\n"
                             "MimeType=%3;\n"
@@ -234,6 +246,14 @@ TRegistration RegisterFileTypes(const QString& executable, const QString& dataHo
       !WriteIfChanged(applicationsFolder + QStringLiteral("/vorzel.desktop"),
                       DesktopEntry(executable), desktopWritten)) {
     return TRegistration::Failed;
+  }
+  // The entry's icon, in the theme every desktop falls back to.
+  for (const int size : kProgramIconSizes) {
+    if (!WriteIfChanged(
+            home.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/vorzel.png").arg(size)),
+            ProgramIconPng(size), desktopWritten)) {
+      return TRegistration::Failed;
+    }
   }
   if (mimeWritten) {
     RunUpdater(QStringLiteral("update-mime-database"), mimeFolder);

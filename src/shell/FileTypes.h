@@ -28,6 +28,8 @@ QStringList ForeignExtensions(const QStringList& dataFolders);
 // The shared-mime-info package: our type with the magic number and a glob for each of
 // `extensions`.
 QByteArray MimePackage(const QStringList& extensions);
+// The program's icon at `size` x `size` as a PNG file, as the desktop entry's icon theme holds it.
+QByteArray ProgramIconPng(int size);
 // The desktop entry that opens a project file with the program at `executable` (a full path).
 QByteArray DesktopEntry(const QString& executable);
 
@@ -39,7 +41,8 @@ enum class TRegistration {
 };
 
 // Registers the project file types for the current user: writes `dataHome`/mime/packages/
-// vorzel.xml and `dataHome`/applications/vorzel.desktop, then runs update-mime-database and
+// vorzel.xml, `dataHome`/applications/vorzel.desktop and its icon in every size of
+// kProgramIconSizes under `dataHome`/icons/hicolor, then runs update-mime-database and
 // update-desktop-database on those folders, each only if installed and with its output
 // discarded. Extensions that ForeignExtensions(`dataFolders`) reports get no glob, so a file
 // of another program keeps opening with that program; what the user chose as default

@@ -1,9 +1,12 @@
 #include "shell/FileTypes.h"
 
+#include "shell/Vorzel_Icons.h"
+
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -59,11 +62,19 @@ TEST(FileTypes, WritesThePackageAndTheDesktopEntryIntoTheDataFolder) {
                        "Type=Application\n"
                        "Name=Vorzel\n"
                        "Comment=Make two-dimensional games\n"
+                       "Icon=vorzel\n"
                        "TryExec=/opt/vorzel/bin/vorzel\n"
                        "Exec=\"/opt/vorzel/bin/vorzel\" %f\n"
                        "MimeType=application/x-vorzel-project;\n"
                        "Categories=Development;\n"
                        "Terminal=false\n"));
+  // The entry's icon, as the program shows it in its windows.
+  for (const int size : kProgramIconSizes) {
+    const QImage icon(dataHome + QStringLiteral("icons/hicolor/%1x%1/apps/vorzel.png").arg(size));
+    ASSERT_EQ(icon.size(), QSize(size, size));
+    EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32),
+              ProgramImage(size).convertToFormat(QImage::Format_ARGB32));
+  }
 }
 
 TEST(FileTypes, RewritesOnlyWhatChanged) {

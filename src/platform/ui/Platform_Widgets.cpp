@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,6 +41,16 @@ namespace {
 // The names under which FitToContents remembers a growth it made, on the holding window.
 constexpr char kGrownFrom[] = "vorzelGrownFrom";
 constexpr char kGrownTo[] = "vorzelGrownTo";
+
+// The width a sub-window needs to show its whole title beside its icon and buttons. The title
+// of the active window is bold.
+int TitleWidth(const QMdiSubWindow& frame) {
+  QFont bold = frame.font();
+  bold.setBold(true);
+  const int bar = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame);
+  // The icon and three buttons are about as wide as the bar is high, with a margin each.
+  return QFontMetrics(bold).horizontalAdvance(frame.windowTitle()) + 4 * (bar + 4) + 16;
+}
 
 }  // namespace
 
@@ -123,9 +134,11 @@ void FitToContents(QWidget* form) {
     return;
   }
   const QSize room = AvailableRoom(form);
-  const QSize wanted = (form->sizeHint().expandedTo(form->minimumSizeHint()) + border)
-                           .boundedTo(room)
-                           .expandedTo(form->minimumSizeHint() + border);
+  QSize wanted = form->sizeHint().expandedTo(form->minimumSizeHint()) + border;
+  if (frame != nullptr) {
+    wanted.setWidth(std::max(wanted.width(), TitleWidth(*frame)));
+  }
+  wanted = wanted.boundedTo(room).expandedTo(form->minimumSizeHint() + border);
   const QSize current = holder->size();
   const QSize grownFrom = holder->property(kGrownFrom).toSize();
   const bool untouched = holder->property(kGrownTo).toSize() == current;

@@ -38,9 +38,9 @@ void KeepOnScreen(QWidget* window);
 // on, a picture loaded): the window holding `form` (its sub-window frame, or the form itself)
 // grows to the form's size hint, within AvailableRoom, and the form never gets smaller than its
 // layout's minimum. When the grown part hides again, a window the user has not resized since
-// goes back to the size it had. Call it after every change of what the form shows; it also
-// gives the layout its minimum-size rule, so calling it once in the constructor is enough for
-// windows that never change.
+// goes back to the size it had. A sub-window also grows to show its whole title. Call it after
+// every change of what the form shows, and once when the form's window first shows; it also
+// gives the layout its minimum-size rule.
 void FitToContents(QWidget* form);
 
 // A scroll area whose size hint is all of what it shows, up to a share of AvailableRoom (in

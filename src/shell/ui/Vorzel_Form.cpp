@@ -17,6 +17,7 @@
 #include "shell/FileTypes.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
+#include "shell/Vorzel_Icons.h"
 #include "shell/ui/Help_Form.h"
 #include "shell/ui/Preferences_Form.h"
 #include "shell/ui/Sound_Form.h"
@@ -38,8 +39,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QSplitter>
@@ -53,265 +52,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <utility>
 
 namespace shell {
 
 namespace {
-
-// Icons are drawn on a 16-unit grid and rendered at every size a screen may ask for, so they
-// stay crisp at any scale and share one style: a dark outline around a flat colour.
-using Drawing = std::function<void(QPainter&)>;
-
-QIcon DrawnIcon(const Drawing& draw) {
-  QIcon icon;
-  for (const int size : {16, 20, 24, 32, 48, 64}) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    painter.setPen(QPen(QColor(40, 40, 48), 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    draw(painter);
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
-}
-
-void Folder(QPainter& p, bool open) {
-  p.setBrush(QColor(232, 184, 74));
-  p.drawPath([] {
-    QPainterPath path;
-    path.moveTo(1.5, 3.5);
-    path.lineTo(6, 3.5);
-    path.lineTo(7.5, 5);
-    path.lineTo(14.5, 5);
-    path.lineTo(14.5, 13.5);
-    path.lineTo(1.5, 13.5);
-    path.closeSubpath();
-    return path;
-  }());
-  if (open) {
-    p.setBrush(QColor(250, 214, 120));
-    p.drawPolygon(QPolygonF{{3.5, 7.5}, {15.5, 7.5}, {13.5, 13.5}, {1.5, 13.5}});
-  }
-}
-
-void Page(QPainter& p, const QColor& color) {
-  p.setBrush(color);
-  p.drawPolygon(QPolygonF{{3.5, 1.5}, {10, 1.5}, {12.5, 4}, {12.5, 14.5}, {3.5, 14.5}});
-}
-
-void Lines(QPainter& p, double from, int count) {
-  for (int i = 0; i < count; ++i) {
-    p.drawLine(QPointF(5, from + 2 * i), QPointF(11, from + 2 * i));
-  }
-}
-
-void Triangle(QPainter& p, const QColor& color) {
-  p.setBrush(color);
-  p.drawPolygon(QPolygonF{{4.5, 2.5}, {13.5, 8}, {4.5, 13.5}});
-}
-
-void Letter(QPainter& p, const QString& text, double size, const QRectF& box) {
-  QFont font = p.font();
-  font.setBold(true);
-  font.setPixelSize(static_cast<int>(size));
-  p.setFont(font);
-  p.drawText(box, Qt::AlignCenter, text);
-}
-
-Drawing KindDrawing(int kind) {
-  switch (kind) {
-    case model::kKindObjects:
-      return [](QPainter& p) {
-        p.setBrush(QColor(76, 140, 220));
-        p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(5, 4.5, 3, 3));
-      };
-    case model::kKindSprites:
-      return [](QPainter& p) {
-        p.setBrush(QColor(240, 200, 40));
-        p.drawPie(QRectF(1.5, 1.5, 13, 13), 30 * 16, 300 * 16);
-        p.setBrush(QColor(40, 40, 48));
-        p.drawEllipse(QRectF(7, 4, 1.6, 1.6));
-      };
-    case model::kKindSounds:
-      return [](QPainter& p) {
-        p.setBrush(QColor(60, 170, 110));
-        p.drawEllipse(QRectF(2.5, 10, 4.5, 3.5));
-        p.drawEllipse(QRectF(9, 8.5, 4.5, 3.5));
-        p.drawLine(QPointF(7, 11.5), QPointF(7, 3));
-        p.drawLine(QPointF(13.5, 10), QPointF(13.5, 1.5));
-        p.setBrush(QColor(40, 40, 48));
-        p.drawPolygon(QPolygonF{{7, 3}, {13.5, 1.5}, {13.5, 3.5}, {7, 5}});
-      };
-    case model::kKindRooms:
-      return [](QPainter& p) {
-        p.setBrush(QColor(150, 200, 240));
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.setBrush(QColor(120, 90, 60));
-        p.drawRect(QRectF(1.5, 11, 13, 2.5));
-        p.drawRect(QRectF(5.5, 7, 4, 2));
-      };
-    case model::kKindBackgrounds:
-      return [](QPainter& p) {
-        p.setBrush(QColor(160, 210, 250));
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.setBrush(QColor(90, 170, 80));
-        p.drawPolygon(QPolygonF{{1.5, 13.5}, {6, 6}, {9, 10}, {11, 8}, {14.5, 13.5}});
-        p.setBrush(QColor(250, 220, 60));
-        p.drawEllipse(QRectF(10, 3.5, 3, 3));
-      };
-    case model::kKindScripts:
-      return [](QPainter& p) {
-        Page(p, QColor(250, 250, 244));
-        p.setPen(QPen(QColor(70, 110, 200), 1.0));
-        Lines(p, 5, 4);
-      };
-    case model::kKindPaths:
-      return [](QPainter& p) {
-        QPainterPath path(QPointF(2, 13));
-        path.cubicTo(QPointF(2, 3), QPointF(14, 13), QPointF(14, 3));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(200, 60, 60), 2.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(path);
-        p.setPen(QPen(QColor(40, 40, 48), 1.0));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(2, 13), 1.5, 1.5);
-        p.drawEllipse(QPointF(14, 3), 1.5, 1.5);
-      };
-    case model::kKindFonts:
-      return [](QPainter& p) {
-        p.setBrush(QColor(250, 250, 244));
-        p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
-        p.setPen(QColor(150, 60, 160));
-        Letter(p, QStringLiteral("A"), 11, QRectF(1.5, 1.5, 13, 13));
-      };
-    case model::kKindGameInfo:
-      return [](QPainter& p) {
-        p.setBrush(QColor(70, 130, 210));
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        p.setPen(Qt::white);
-        Letter(p, QStringLiteral("i"), 11, QRectF(1.5, 1.5, 13, 13));
-      };
-    case model::kKindSettings:
-      return [](QPainter& p) {
-        p.setBrush(QColor(150, 156, 168));
-        QPolygonF gear;
-        for (int i = 0; i < 16; ++i) {
-          const double angle = i * M_PI / 8;
-          const double r = (i % 2 == 0) ? 7 : 5;
-          gear << QPointF(8 + r * std::cos(angle), 8 + r * std::sin(angle));
-        }
-        p.drawPolygon(gear);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(6, 6, 4, 4));
-      };
-    case model::kKindTimeLines:
-      return [](QPainter& p) {
-        p.setBrush(QColor(250, 250, 244));
-        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-        p.drawLine(QPointF(8, 8), QPointF(8, 4));
-        p.drawLine(QPointF(8, 8), QPointF(11, 10));
-      };
-    case model::kKindExtensions:
-      return [](QPainter& p) {
-        p.setBrush(QColor(200, 120, 60));
-        p.drawRect(QRectF(2.5, 5.5, 11, 8));
-        p.setBrush(QColor(230, 160, 90));
-        p.drawPolygon(QPolygonF{{2.5, 5.5}, {5, 2.5}, {11, 2.5}, {13.5, 5.5}});
-        p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
-      };
-    default:
-      return [](QPainter&) {};
-  }
-}
-
-const QIcon& KindIcon(int kind) {
-  static std::map<int, QIcon> icons;
-  auto found = icons.find(kind);
-  if (found == icons.end()) {
-    found = icons.emplace(kind, DrawnIcon(KindDrawing(kind))).first;
-  }
-  return found->second;
-}
-
-const QIcon& FolderIcon(bool open) {
-  static const QIcon closedIcon = DrawnIcon([](QPainter& p) { Folder(p, false); });
-  static const QIcon openIcon = DrawnIcon([](QPainter& p) { Folder(p, true); });
-  return open ? openIcon : closedIcon;
-}
-
-// The tool bar's own pictures; kinds use their tree icons.
-QIcon ToolIcon(const QString& name) {
-  if (name == QLatin1String("New1")) {
-    return DrawnIcon([](QPainter& p) { Page(p, Qt::white); });
-  }
-  if (name == QLatin1String("Open1")) {
-    return DrawnIcon([](QPainter& p) { Folder(p, true); });
-  }
-  if (name == QLatin1String("Save1")) {
-    return DrawnIcon([](QPainter& p) {
-      p.setBrush(QColor(70, 100, 170));
-      p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 1.5, 1.5);
-      p.setBrush(Qt::white);
-      p.drawRect(QRectF(4, 1.5, 8, 5));
-      p.setBrush(QColor(200, 210, 230));
-      p.drawRect(QRectF(4, 9, 8, 5.5));
-    });
-  }
-  if (name == QLatin1String("Createstandalone1")) {
-    return DrawnIcon([](QPainter& p) {
-      p.setBrush(QColor(240, 240, 240));
-      p.drawRect(QRectF(1.5, 2.5, 13, 11));
-      p.setBrush(QColor(70, 110, 200));
-      p.drawRect(QRectF(1.5, 2.5, 13, 3));
-      Triangle(p, QColor(80, 180, 80));
-    });
-  }
-  if (name == QLatin1String("Run1")) {
-    return DrawnIcon([](QPainter& p) { Triangle(p, QColor(70, 180, 70)); });
-  }
-  if (name == QLatin1String("Debug1")) {
-    return DrawnIcon([](QPainter& p) { Triangle(p, QColor(220, 70, 60)); });
-  }
-  if (name == QLatin1String("Contents1")) {
-    return DrawnIcon([](QPainter& p) {
-      p.setBrush(QColor(250, 220, 80));
-      p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-      Letter(p, QStringLiteral("?"), 11, QRectF(1.5, 1.5, 13, 13));
-    });
-  }
-  return {};
-}
-
-// The logo under the tree: the program's name set in the style of the icons.
-QPixmap LogoPixmap(qreal scale) {
-  const QSize size(180, 40);
-  QPixmap pixmap(size * scale);
-  pixmap.setDevicePixelRatio(scale);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(40, 40, 48), 1.5));
-  p.setBrush(QColor(76, 140, 220));
-  p.drawEllipse(QRectF(6, 6, 28, 28));
-  p.setBrush(QColor(240, 200, 40));
-  p.drawPie(QRectF(14, 12, 16, 16), 30 * 16, 300 * 16);
-  QFont font = p.font();
-  font.setBold(true);
-  font.setPixelSize(24);
-  p.setFont(font);
-  p.setPen(QColor(50, 60, 90));
-  p.drawText(QRectF(42, 0, 138, 40), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Vorzel"));
-  return pixmap;
-}
 
 model::CTreeNode* NodeOf(const QModelIndex& index) {
   return reinterpret_cast<model::CTreeNode*>(
@@ -425,6 +171,7 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
 
   BuildMenus();
   BuildToolBar();
+  ApplyIcons();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
   m_checkTimer = new QTimer(this);
@@ -472,10 +219,6 @@ QAction* TMainForm::MakeAction(const char* name, const QString& caption, const Q
   } else {
     // The part that does this comes later; the command waits for it in its place.
     action->setEnabled(false);
-  }
-  const QIcon icon = ToolIcon(action->objectName());
-  if (!icon.isNull()) {
-    action->setIcon(icon);
   }
   addAction(action);
   if (AdvancedOnlyCommand(name)) {
@@ -578,9 +321,32 @@ void TMainForm::BuildActions() {
   MakeAction("Contents1", QStringLiteral("&Contents..."), QStringLiteral("F1"), &F::Contents1Click);
   MakeAction("OpenVZFolder1", QStringLiteral("Open Vorzel &Folder"), {}, &F::OpenVZFolder1Click);
   MakeAction("AboutVorzel1", QStringLiteral("&About Vorzel..."), {}, &F::AboutVorzel1Click);
+}
 
+void TMainForm::ApplyIcons() {
+  for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+    const QIcon icon = ToolIcon(action->objectName());
+    if (!icon.isNull()) {
+      action->setIcon(icon);
+    }
+  }
   for (const auto& [name, kind] : kKindCommands) {
     Find(name)->setIcon(KindIcon(kind));
+  }
+  for (const auto& [key, frame] : m_resourceEditors) {
+    if (frame) {
+      frame->setWindowIcon(KindIcon(key.first));
+    }
+  }
+  m_logo->setPixmap(LogoPixmap(devicePixelRatioF(), palette()));
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // The icons' outlines and the logo's lettering follow the palette.
+  if (event->type() == QEvent::PaletteChange) {
+    ApplyIcons();
+    m_tree->viewport()->update();
   }
 }
 
@@ -735,10 +501,10 @@ QWidget* TMainForm::BuildTreePanel() {
   m_logoPanel = new QWidget(panel);
   m_logoPanel->setObjectName(QStringLiteral("LogoPanel"));
   auto* logoLayout = new QHBoxLayout(m_logoPanel);
-  auto* logo = new QLabel(m_logoPanel);
-  logo->setPixmap(LogoPixmap(devicePixelRatioF()));
-  logo->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  logoLayout->addWidget(logo);
+  m_logo = new QLabel(m_logoPanel);
+  m_logo->setObjectName(QStringLiteral("Logo"));
+  m_logo->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  logoLayout->addWidget(m_logo);
   layout->addWidget(m_logoPanel);
   return panel;
 }
@@ -1001,6 +767,7 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
           [this, key] { m_project.tree.ResourceRenamed(key.first, key.second); });
   m_resourceEditors[key] = frame;
   frame->show();
+  platform::FitToContents(form);
   CorrectMDIPosition(frame);
 }
 
@@ -1297,6 +1064,7 @@ void ConfigureApplication() {
   // An empty display name keeps Qt from appending one to the window titles, which the title
   // tick builds in full.
   QGuiApplication::setApplicationDisplayName(QString());
+  QGuiApplication::setWindowIcon(ProgramIcon());
 }
 
 int RunVorzel(const QStringList& arguments) {

@@ -85,6 +85,7 @@ class TMainForm : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -95,6 +96,8 @@ class TMainForm : public QMainWindow {
   void BuildActions();
   void BuildMenus();
   void BuildToolBar();
+  // The commands', editor windows' and logo's pictures, drawn for the current palette.
+  void ApplyIcons();
   QWidget* BuildTreePanel();
   QWidget* BuildTutorialPanel();
   QAction* Find(const char* name) const;
@@ -171,6 +174,7 @@ class TMainForm : public QMainWindow {
   QTreeView* m_tree = nullptr;
   QMdiArea* m_editors = nullptr;
   QWidget* m_logoPanel = nullptr;
+  QLabel* m_logo = nullptr;
   QWidget* m_tutorialPanel = nullptr;
   QListWidget* m_tutorialsList = nullptr;
   QLabel* m_tutorialsLabel = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/ui/Vorzel_Form.h"
 
+#include "shell/Vorzel_Icons.h"
+
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "platform/Platform_Preferences.h"
@@ -8,9 +10,11 @@
 #include "support/TestFiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -208,6 +212,37 @@ TEST_F(VorzelFormTest, ResourceWindowsOpenOncePerResourceAndCloseBeforeTheirReso
   EXPECT_FALSE(m_project.backgrounds.Exists(0));
   EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
             QStringLiteral("Font Properties: font0"));
+}
+
+TEST_F(VorzelFormTest, WindowsShowTheirIconsAndTheWholeWindowFits) {
+  ConfigureApplication();
+  EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+  TMainForm& form = Shown();
+  form.resize(QGuiApplication::primaryScreen()->availableGeometry().size() * 9 / 10);
+  Action("AddBackground1")->trigger();
+  Action("AddSound1")->trigger();
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  for (QMdiSubWindow* frame : form.EditorArea()->subWindowList()) {
+    const int kind = frame->windowTitle().startsWith(QStringLiteral("Sound"))
+                         ? model::kKindSounds
+                         : model::kKindBackgrounds;
+    EXPECT_EQ(picture(frame->windowIcon()), picture(KindIcon(kind)));
+    // Wide enough for the whole title.
+    QFont bold = frame->font();
+    bold.setBold(true);
+    EXPECT_GT(frame->width(), QFontMetrics(bold).horizontalAdvance(frame->windowTitle()) + 60)
+        << frame->windowTitle().toStdString();
+  }
+  testing_support::SaveScreenshots(form, QStringLiteral("main"));
+
+  // The logo's lettering follows a dark palette.
+  const QImage lightLogo = form.findChild<QLabel*>(QStringLiteral("Logo"))->pixmap().toImage();
+  const QPalette light = QApplication::palette();
+  QApplication::setPalette(testing_support::DarkPalette());
+  QCoreApplication::processEvents();
+  EXPECT_NE(form.findChild<QLabel*>(QStringLiteral("Logo"))->pixmap().toImage(), lightLogo);
+  QApplication::setPalette(light);
 }
 
 TEST_F(VorzelFormTest, ARenameInAWindowShowsInTheTreeAtOnce) {
