@@ -76,8 +76,12 @@ TFontForm::TFontForm(CResourceList& fonts, int index, QWidget* parent)
   m_preview = platform::PlainLabel(QString());
   m_preview->setObjectName(QStringLiteral("preview"));
   m_preview->setAlignment(Qt::AlignCenter);
-  m_preview->setMinimumHeight(80);
-  m_preview->setFrameShape(QFrame::StyledPanel);
+  // A large size or a long text scrolls once it would take more than the window can have. The
+  // least height is the area's: on the text it would hide what a large size needs.
+  auto* previewArea = new platform::TFittingScrollArea(platform::kPreviewRoomPercent,
+                                                       platform::kPreviewRoomPercent);
+  previewArea->setMinimumHeight(80);
+  previewArea->setWidget(m_preview);
 
   auto* nameRow = new QHBoxLayout;
   nameRow->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
@@ -130,7 +134,7 @@ TFontForm::TFontForm(CResourceList& fonts, int index, QWidget* parent)
   layout->addWidget(fontGroup);
   layout->addWidget(rangeGroup);
   layout->addWidget(m_previewText);
-  layout->addWidget(m_preview, 1);
+  layout->addWidget(previewArea, 1);
   layout->addWidget(ok, 0, Qt::AlignRight);
 
   if (const CFont* font = Font()) {
@@ -252,6 +256,7 @@ void TFontForm::ShowPreview() {
   m_preview->setFont(font->Font());
   m_preview->setText(
       platform::FromCodePage(platform::ToCodePage(m_previewText->text(), codePage), codePage));
+  platform::FitToContents(this);
 }
 
 void TFontForm::Close() {

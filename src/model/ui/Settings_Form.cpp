@@ -1,11 +1,14 @@
 #include "model/ui/Settings_Form.h"
 
+#include "imaging/Bitmap32_Files.h"
+
 #include "model/Project.h"
 #include "model/Settings_Class.h"
 #include "model/Support_Bmp.h"
 #include "platform/Platform_Ui.h"
-#include "platform/ui/Platform_Widgets.h"
 #include "platform/Support_DateTime.h"
+#include "platform/Support_FileName.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -100,6 +103,18 @@ std::optional<QColor> ChooseColor(QWidget* parent, const QColor& initial) {
 // non-breaking spaces into blanks; the stored text keeps both as typed, with CR LF breaks.
 QString StoredText(const QPlainTextEdit& edit) {
   return edit.document()->toRawText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+}
+
+// The picture of an icon file, by the same decoder that reads icons everywhere else; null when
+// the bytes are no icon.
+QImage IconImage(const QByteArray& bytes) {
+  imaging::TBitmap32 picture;
+  if (!imaging::DecodePicture(imaging::PictureFormat::Ico,
+                              reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                              static_cast<std::size_t>(bytes.size()), picture)) {
+    return {};
+  }
+  return picture.CreateBitmap();
 }
 
 }  // namespace
@@ -362,9 +377,9 @@ QWidget* TOptionForm::BuildInfoTab() {
   QLineEdit* version = AddText(&CGameSettings::version, "version");
   m_lastChanged = PlainLabel(QString());
   m_lastChanged->setObjectName(QStringLiteral("lastchanged"));
-  top->addWidget(PlainLabel(QStringLiteral("Author:"), author), 0, 0);
+  top->addWidget(PlainLabel(QStringLiteral("&Author:"), author), 0, 0);
   top->addWidget(author, 0, 1, 1, 3);
-  top->addWidget(PlainLabel(QStringLiteral("Version:"), version), 1, 0);
+  top->addWidget(PlainLabel(QStringLiteral("&Version:"), version), 1, 0);
   top->addWidget(version, 1, 1);
   top->addWidget(PlainLabel(QStringLiteral("Last changed:")), 1, 2);
   top->addWidget(m_lastChanged, 1, 3);
@@ -374,7 +389,9 @@ QWidget* TOptionForm::BuildInfoTab() {
 
   m_information = new QPlainTextEdit;
   m_information->setObjectName(QStringLiteral("information"));
-  layout->addWidget(PlainLabel(QStringLiteral("Information:"), m_information));
+  // Tab moves on, as everywhere in the dialog; the text keeps no tabs of its own.
+  m_information->setTabChangesFocus(true);
+  layout->addWidget(PlainLabel(QStringLiteral("&Information:"), m_information));
   layout->addWidget(m_information, 1);
 
   m_versionGroup = new QGroupBox(QStringLiteral(" Version Information "));
@@ -599,16 +616,22 @@ void TOptionForm::ChangeIcon() {
   if (!file.open(QIODevice::ReadOnly)) {
     return;
   }
-  // Kept byte for byte even when Qt cannot decode it: the executable writer has the last word.
+  // Kept byte for byte, but only an icon that decodes: anything else would replace the game's
+  // icon with one no program can show.
   const QByteArray bytes = file.readAll();
-  if (!bytes.isEmpty()) {
-    m_icon = bytes;
-    ShowIcon();
+  if (IconImage(bytes).isNull()) {
+    platform::Ui::Current().Message(platform::ExtractFileName(*fileName) +
+                                        QStringLiteral(" is not an icon file that can be read. "
+                                                       "The game keeps its icon."),
+                                    platform::Ui::MessageKind::Error);
+    return;
   }
+  m_icon = bytes;
+  ShowIcon();
 }
 
 void TOptionForm::ShowIcon() {
-  QImage icon = QImage::fromData(m_icon, "ICO");
+  QImage icon = IconImage(m_icon);
   if (icon.isNull()) {
     m_iconPreview->clear();
     return;

@@ -1,5 +1,6 @@
 #include "platform/ui/Platform_Widgets.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -129,6 +130,12 @@ void FitToContents(QWidget* form) {
   }
   layout->invalidate();
   layout->activate();
+  // A scroll area hears of its content's new minimum only when it is resized itself, which the
+  // window may not be when it is at the edge of its room already.
+  for (QScrollArea* area : form->findChildren<QScrollArea*>()) {
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(area, &relayout);
+  }
   if (!holder->isVisible() && !holder->testAttribute(Qt::WA_Resized)) {
     // Not placed yet: it takes its size hint when it first shows.
     return;

@@ -6,6 +6,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
 #include "platform/Support_DateTime.h"
+#include "platform/ui/Platform_Widgets.h"
 #include "support/FormTesting.h"
 #include "support/TestFiles.h"
 
@@ -198,6 +199,8 @@ TEST_F(BackgroundFormTest, TilePropertiesFollowTheTileSetBoxAndFitTheWindow) {
   QGroupBox* group = Child<QGroupBox>(form, QStringLiteral(" Tile Properties "));
   QCheckBox* tileSet = Child<QCheckBox>(form, QStringLiteral("&Use as tile set"));
   EXPECT_FALSE(group->isVisibleTo(&form));
+  // As the main window does once the window shows.
+  platform::FitToContents(&form);
   EXPECT_TRUE(LaidOutInFull(form));
   const QSize before = form.parentWidget()->size();
   tileSet->click();

@@ -95,6 +95,17 @@ TEST_F(FontFormTest, ShowsTheFontWithoutChangingIt) {
   EXPECT_EQ(fonts.TimeOf(index), 0);
 }
 
+TEST_F(FontFormTest, FitsItsWindowForAnyFaceAndSize) {
+  Font().SetName(QStringLiteral("No Such Face Here"));
+  testing_support::TEditorArea area;
+  TFontForm& form = area.Open(new TFontForm(fonts, index));
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  testing_support::SaveScreenshots(form, QStringLiteral("font"));
+  // A large size makes a large preview, which scrolls rather than pushing the window off.
+  Child<QSpinBox>(form, "size")->setValue(72);
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+}
+
 TEST_F(FontFormTest, FaceListHoldsTheInstalledFacesSorted) {
   Font().SetName(QStringLiteral("Missing Face"));
   TFontForm form(fonts, index);

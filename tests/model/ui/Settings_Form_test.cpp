@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ using testing_support::Child;
 
 using ::testing::IsEmpty;
 using testing_support::FreshFolder;
+using testing_support::LaidOutInFull;
 using testing_support::WriteWholeFile;
 
 QDateTime FixedTime() {
@@ -475,6 +477,56 @@ TEST_F(OptionFormTest, SimpleModeHidesTheAdvancedTabsAndGroups) {
   }
 }
 
+TEST_F(OptionFormTest, EveryPageFitsInEveryState) {
+  for (const bool advanced : {true, false}) {
+    SCOPED_TRACE(advanced ? "advanced mode" : "simple mode");
+    CProject project;
+    TOptionForm form(project, advanced);
+    form.show();
+    auto* tabs = form.findChild<QTabWidget*>();
+    for (int page = 0; page < tabs->count(); ++page) {
+      if (!tabs->isTabVisible(page)) {
+        continue;
+      }
+      SCOPED_TRACE(tabs->tabText(page).toStdString());
+      tabs->setCurrentIndex(page);
+      EXPECT_TRUE(LaidOutInFull(form));
+      if (advanced) {
+        testing_support::SaveScreenshots(form, QStringLiteral("settings-%1").arg(page + 1));
+      }
+    }
+    if (advanced) {
+      // The choices that show more: a resolution of its own and an own loading bar.
+      tabs->setCurrentIndex(1);
+      Button(form, QStringLiteral("Set the &resolution of the screen"))->click();
+      EXPECT_TRUE(LaidOutInFull(form));
+      tabs->setCurrentIndex(3);
+      Button(form, QStringLiteral("Own loading progress bar"))->click();
+      EXPECT_TRUE(LaidOutInFull(form));
+    }
+  }
+}
+
+TEST_F(OptionFormTest, TabLeavesTheInformationText) {
+  CProject project;
+  TOptionForm form(project, true);
+  form.show();
+  form.findChild<QTabWidget*>()->setCurrentIndex(5);
+  auto* information = Child<QPlainTextEdit>(form, "information");
+  information->setFocus();
+  QTest::keyClick(information, Qt::Key_Tab);
+  EXPECT_FALSE(information->hasFocus());
+  EXPECT_FALSE(information->toPlainText().contains(QLatin1Char('\t')));
+  // Its captions and the page's other captions carry mnemonics.
+  for (const char* caption : {"&Author:", "&Version:", "&Information:"}) {
+    bool found = false;
+    for (const QLabel* label : form.findChildren<QLabel*>()) {
+      found = found || (label->text() == QLatin1String(caption) && label->buddy() != nullptr);
+    }
+    EXPECT_TRUE(found) << caption;
+  }
+}
+
 TEST_F(OptionFormTest, OkMarksTheSettingsChangedEvenWhenNothingWasAltered) {
   CProject project;
   project.settings.settingschanged = 1000.5;
@@ -655,30 +707,49 @@ TEST_F(OptionFormTest, ImageChoiceThatIsNotThereIsForgotten) {
   }
 }
 
-TEST_F(OptionFormTest, ChosenIconIsKeptByteForByteAndPreviewedWhenDecodable) {
+TEST_F(OptionFormTest, ChosenIconIsKeptByteForByteAndPreviewed) {
   QImage picture(16, 16, QImage::Format_ARGB32);
   picture.fill(qRgba(0, 128, 255, 255));
+  const QString file = FreshFolder() + QStringLiteral("good.ico");
+  ASSERT_TRUE(picture.save(file, "ICO"));
+  CProject project;
+  TOptionForm form(project, true);
+  auto* preview = Child<QLabel>(form, "gameicon");
+  EXPECT_FALSE(preview->pixmap().isNull()) << "the default icon";
+  const QImage before = preview->pixmap().toImage();
+  ui.ReplyText(file);
+  Button(form, QStringLiteral("C&hange Icon"))->click();
+  EXPECT_EQ(ui.History().back().text, QStringLiteral("Select the icon for the Game"));
+  EXPECT_FALSE(preview->pixmap().isNull());
+  EXPECT_NE(preview->pixmap().toImage(), before);
+  form.accept();
+  EXPECT_EQ(project.settings.gameicon, testing_support::ReadWholeFile(file));
+  EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+TEST_F(OptionFormTest, AFileThatIsNoIconIsRefusedAndTheIconKept) {
   const QString folder = FreshFolder();
-  ASSERT_TRUE(picture.save(folder + QStringLiteral("good.ico"), "ICO"));
+  QByteArray noise(3000, '\0');
+  for (int i = 0; i < noise.size(); ++i) {
+    noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  }
+  WriteWholeFile(folder + QStringLiteral("noise.ico"), noise);
   WriteWholeFile(folder + QStringLiteral("odd.ico"), QByteArrayLiteral("\0\0\1\0 not really"));
-  struct Row {
-    const char* file;
-    bool preview;
-  };
-  for (const Row row : {Row{"good.ico", true}, Row{"odd.ico", false}}) {
-    SCOPED_TRACE(row.file);
-    const QString file = folder + QString::fromLatin1(row.file);
+  for (const char* name : {"noise.ico", "odd.ico"}) {
+    SCOPED_TRACE(name);
     CProject project;
+    const QByteArray icon = project.settings.gameicon;
     TOptionForm form(project, true);
-    auto* preview = Child<QLabel>(form, "gameicon");
-    EXPECT_FALSE(preview->pixmap().isNull()) << "the default icon";
-    ui.ReplyText(file);
+    const QImage before = Child<QLabel>(form, "gameicon")->pixmap().toImage();
+    ui.Clear();
+    ui.ReplyText(folder + QString::fromLatin1(name));
     Button(form, QStringLiteral("C&hange Icon"))->click();
-    EXPECT_EQ(ui.History().back().text, QStringLiteral("Select the icon for the Game"));
-    EXPECT_EQ(preview->pixmap().isNull(), !row.preview);
+    EXPECT_EQ(ui.Messages(), QStringList{QString::fromLatin1(name) +
+                                         QStringLiteral(" is not an icon file that can be read. "
+                                                        "The game keeps its icon.")});
+    EXPECT_EQ(Child<QLabel>(form, "gameicon")->pixmap().toImage(), before);
     form.accept();
-    EXPECT_EQ(project.settings.gameicon, testing_support::ReadWholeFile(file));
-    EXPECT_TRUE(ui.Messages().isEmpty());
+    EXPECT_EQ(project.settings.gameicon, icon);
   }
 }
 
