@@ -400,8 +400,10 @@ void TMainForm::BuildMenus() {
   QMenu* run = menuBar()->addMenu(QStringLiteral("R&un"));
   add(run, {"Run1", "Debug1"});
 
-  QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
-  add(window, {"Cascade1", "ArrangeIcons1", nullptr, "CloseAll1"});
+  m_windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
+  m_windowMenu->setObjectName(QStringLiteral("WindowMenu"));
+  add(m_windowMenu, {"Cascade1", "ArrangeIcons1", nullptr, "CloseAll1"});
+  connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::UpdateWindowItems);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   add(help, {"Contents1"});
@@ -512,9 +514,7 @@ QWidget* TMainForm::BuildTreePanel() {
 QWidget* TMainForm::BuildTutorialPanel() {
   m_tutorialPanel = new QWidget(this);
   m_tutorialPanel->setObjectName(QStringLiteral("TutorialPanel"));
-  m_tutorialPanel->setMinimumWidth(200);
   auto* layout = new QVBoxLayout(m_tutorialPanel);
-  layout->setContentsMargins(4, 0, 0, 0);
   m_tutorialsLabel = new QLabel(QStringLiteral("Tutorials:"), m_tutorialPanel);
   m_tutorialsLabel->setTextFormat(Qt::PlainText);
   m_tutorialsList = new QListWidget(m_tutorialPanel);
@@ -573,15 +573,17 @@ void TMainForm::ShowTutorial(const QString& name) {
   if (!items.isEmpty()) {
     m_tutorialsList->setCurrentItem(items.first());
   }
-  m_tutorialPanel->resize(260, m_tutorialPanel->height());
+  m_tutorialPanel->resize(std::max(260, m_tutorialPanel->minimumSizeHint().width()),
+                          m_tutorialPanel->height());
   m_tutorialPanel->show();
   ShowTutorialPage();
 }
 
 void TMainForm::ShowTutorialPage() {
   m_tutorialBrowser->setSource(QUrl::fromLocalFile(m_tutorials->PageFile()));
-  m_previousBtn->setVisible(m_tutorials->PreviousVisible());
-  m_nextBtn->setVisible(m_tutorials->NextVisible());
+  // The buttons keep their places; the one that leads nowhere is disabled.
+  m_previousBtn->setEnabled(m_tutorials->PreviousVisible());
+  m_nextBtn->setEnabled(m_tutorials->NextVisible());
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -695,22 +697,56 @@ void TMainForm::SelectNode(model::CTreeNode* node) {
 
 void TMainForm::UpdateTreeCommands() {
   const RTreeCommands commands = m_logic.TreeCommands(SelectedNode());
+  // The captions get their mnemonics here: the texts are the program's own, without them.
   Find("Add1")->setEnabled(commands.create);
-  Find("Add1")->setText(commands.createCaption);
+  Find("Add1")->setText(QLatin1Char('&') + commands.createCaption);
   Find("AddGroup1")->setEnabled(commands.createGroup);
-  Find("AddGroup1")->setText(commands.createGroupCaption);
+  Find("AddGroup1")
+      ->setText(QString(commands.createGroupCaption)
+                    .replace(QStringLiteral("Group"), QStringLiteral("&Group")));
   Find("Duplicate1")->setEnabled(commands.duplicate);
   Find("Delete1")->setEnabled(commands.remove);
   Find("Rename1")->setEnabled(commands.rename);
   Find("Properties1")->setEnabled(commands.properties);
   Find("Sort1")->setEnabled(commands.sort);
   Find("Export1")->setVisible(commands.exportVisible);
-  Find("Export1")->setText(commands.exportCaption);
+  Find("Export1")->setText(QLatin1Char('&') + commands.exportCaption);
   // The rule of the tree's Create: kinds whose records the program cannot make yet wait.
   for (const auto& [name, kind] : kKindCommands) {
     if (CreatableKind(kind)) {
       Find(name)->setEnabled(m_logic.SupportOf(kind).records);
     }
+  }
+}
+
+void TMainForm::UpdateWindowItems() {
+  for (QAction* item : m_windowItems) {
+    m_windowMenu->removeAction(item);
+    delete item;
+  }
+  m_windowItems.clear();
+  const QList<QMdiSubWindow*> windows = m_editors->subWindowList();
+  if (windows.isEmpty()) {
+    return;
+  }
+  m_windowItems.push_back(m_windowMenu->addSeparator());
+  int number = 0;
+  for (QMdiSubWindow* frame : windows) {
+    ++number;
+    // The first nine can be reached by their number.
+    const QString caption = number <= 9
+                                ? QStringLiteral("&%1 %2").arg(number).arg(frame->windowTitle())
+                                : frame->windowTitle();
+    QAction* item = m_windowMenu->addAction(frame->windowIcon(), caption);
+    item->setCheckable(true);
+    item->setChecked(frame == m_editors->activeSubWindow());
+    connect(item, &QAction::triggered, this, [this, frame = QPointer<QMdiSubWindow>(frame)] {
+      if (frame) {
+        frame->showNormal();
+        m_editors->setActiveSubWindow(frame);
+      }
+    });
+    m_windowItems.push_back(item);
   }
 }
 

@@ -106,6 +106,8 @@ class TMainForm : public QMainWindow {
   void ApplyMode();
   void UpdateTreeCommands();
   void UpdateRecentItems();
+  // The open editor windows at the end of the Window menu, the active one checked.
+  void UpdateWindowItems();
   void ShowTreeContextMenu(const QPoint& position);
   void SelectNode(model::CTreeNode* node);
   void OpenEditor(model::CTreeNode* node);
@@ -185,6 +187,8 @@ class TMainForm : public QMainWindow {
   QTimer* m_checkTimer = nullptr;
   QMenu* m_treeMenu = nullptr;
   QMenu* m_tutorialsMenu = nullptr;
+  QMenu* m_windowMenu = nullptr;
+  std::vector<QAction*> m_windowItems;
   std::vector<QAction*> m_recentItems;
   // Shown in advanced mode only: the commands, menus and separators that mode hides.
   std::vector<QAction*> m_advancedOnly;

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -144,7 +145,7 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.create);
     Select(c.leaf ? script : Root(c.kind));
-    EXPECT_EQ(Action("Add1")->text(), QString::fromUtf8(c.create));
+    EXPECT_EQ(Action("Add1")->text().remove(QLatin1Char('&')), QString::fromUtf8(c.create));
     EXPECT_EQ(Action("Add1")->isEnabled(), c.createOn);
     EXPECT_EQ(Action("AddGroup1")->isEnabled(), c.kind != model::kKindSettings);
     EXPECT_EQ(Action("Duplicate1")->isEnabled(), c.duplicateOn);
@@ -243,6 +244,83 @@ TEST_F(VorzelFormTest, WindowsShowTheirIconsAndTheWholeWindowFits) {
   QCoreApplication::processEvents();
   EXPECT_NE(form.findChild<QLabel*>(QStringLiteral("Logo"))->pixmap().toImage(), lightLogo);
   QApplication::setPalette(light);
+}
+
+TEST_F(VorzelFormTest, TheTutorialsButtonsKeepTheirPlaces) {
+  m_prefs.Tutorial = true;
+  TMainForm& form = Shown();
+  auto* previous = form.findChild<QPushButton*>(QStringLiteral("PreviousBtn"));
+  auto* next = form.findChild<QPushButton*>(QStringLiteral("NextBtn"));
+  ASSERT_NE(previous, nullptr);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(form.findChild<QWidget*>(QStringLiteral("TutorialPanel"))->isVisible());
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  EXPECT_TRUE(previous->isVisible());
+  EXPECT_FALSE(previous->isEnabled()) << "the first page";
+  EXPECT_TRUE(next->isEnabled());
+  const QPoint previousAt = previous->pos();
+  const QPoint nextAt = next->pos();
+  testing_support::SaveScreenshots(form, QStringLiteral("main-tutorial"));
+
+  next->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(previous->isEnabled());
+  EXPECT_EQ(previous->pos(), previousAt);
+  EXPECT_EQ(next->pos(), nextAt);
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+}
+
+TEST_F(VorzelFormTest, TheWindowMenuListsTheOpenEditors) {
+  TMainForm& form = Shown();
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("WindowMenu"));
+  ASSERT_NE(menu, nullptr);
+  const auto items = [menu] {
+    emit menu->aboutToShow();
+    QStringList shown;
+    for (const QAction* action : menu->actions()) {
+      if (action->isCheckable()) {
+        shown << (action->isChecked() ? QStringLiteral("* ") : QStringLiteral("  ")) +
+                     action->text();
+      }
+    }
+    return shown;
+  };
+  EXPECT_TRUE(items().isEmpty());
+  Action("AddBackground1")->trigger();
+  Action("AddSound1")->trigger();
+  EXPECT_EQ(items(), (QStringList{QStringLiteral("  &1 Background Properties: background0"),
+                                  QStringLiteral("* &2 Sound Properties: sound0")}));
+  // Choosing an item brings its window to the front; the list is made anew each time.
+  for (QAction* action : menu->actions()) {
+    if (action->text().startsWith(QStringLiteral("&1"))) {
+      action->trigger();
+      break;
+    }
+  }
+  EXPECT_EQ(form.EditorArea()->activeSubWindow()->windowTitle(),
+            QStringLiteral("Background Properties: background0"));
+  EXPECT_EQ(items(), (QStringList{QStringLiteral("* &1 Background Properties: background0"),
+                                  QStringLiteral("  &2 Sound Properties: sound0")}));
+}
+
+TEST_F(VorzelFormTest, TheTreeMenuHasAMnemonicForEveryCommand) {
+  TMainForm& form = Shown();
+  Select(Root(model::kKindScripts));
+  Action("Add1")->trigger();
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("ResourceMenu"));
+  ASSERT_NE(menu, nullptr);
+  QString keys;
+  for (const QAction* action : menu->actions()) {
+    if (action->isSeparator() || !action->isVisible()) {
+      continue;
+    }
+    const qsizetype at = action->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(at, 0) << action->text().toStdString();
+    const QChar key = action->text().at(at + 1).toLower();
+    EXPECT_FALSE(keys.contains(key)) << action->text().toStdString();
+    keys += key;
+  }
+  EXPECT_EQ(Action("Add1")->text(), QStringLiteral("&Insert Script"));
 }
 
 TEST_F(VorzelFormTest, ARenameInAWindowShowsInTheTreeAtOnce) {
