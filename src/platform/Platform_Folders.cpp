@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 QString g_override;
+QString g_projectFile;
 
 QString WithSeparator(const QString& folder) {
   return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -38,6 +39,20 @@ QString ProgramFolder() {
 
 void SetProgramFolder(const QString& folder) {
   g_override = folder.isEmpty() ? QString() : WithSeparator(folder);
+}
+
+QString UserFilesFolder() {
+  if (!g_projectFile.isEmpty()) {
+    const QString folder = QFileInfo(g_projectFile).absolutePath();
+    if (QFileInfo(folder).isDir()) {
+      return WithSeparator(folder);
+    }
+  }
+  return WithSeparator(QDir::homePath());
+}
+
+void SetProjectFile(const QString& fileName) {
+  g_projectFile = fileName;
 }
 
 }  // namespace platform

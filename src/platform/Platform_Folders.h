@@ -14,4 +14,10 @@ void SetProgramFolder(const QString& folder);
 // The folder of the running executable itself, ending in '/'.
 QString ExecutableFolder();
 
+// Where the user's own files are: the folder of the open project, or the home folder while the
+// project has no file (or its folder is gone). File dialogs start there when no folder of their
+// own is remembered. The main window sets the project's file.
+QString UserFilesFolder();
+void SetProjectFile(const QString& fileName);
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "model/Project_File.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
+#include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
@@ -242,12 +243,12 @@ void CMainLogic::New() {
   if (!AskSaveChanges()) {
     return;
   }
-  m_fileName.clear();
+  SetFileName({});
   m_project.Reset(m_prefs.Advanced);
 }
 
 bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
-  m_fileName = fileName;
+  SetFileName(fileName);
   bool loaded = false;
   {
     ScopedBusy busy;
@@ -256,7 +257,7 @@ bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
     loaded = model::LoadProject(fileName, m_project, context);
   }
   if (!loaded) {
-    m_fileName.clear();
+    SetFileName({});
     // A file that could not be read at all leaves the old project; a failed load always ends
     // in a new one, so nothing of the old project is later saved under another name unasked.
     m_project.Reset(m_prefs.Advanced);
@@ -275,6 +276,11 @@ bool CMainLogic::SaveTo(const QString& fileName) {
   context.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
   const model::BackupPolicy backups{m_prefs.Backup, m_prefs.MaxBackup};
   return model::SaveProject(fileName, m_project, context, backups);
+}
+
+void CMainLogic::SetFileName(const QString& fileName) {
+  m_fileName = fileName;
+  platform::SetProjectFile(fileName);
 }
 
 void CMainLogic::AddRecent(const QString& fileName) {
@@ -332,7 +338,7 @@ bool CMainLogic::SaveAs() {
     // The project still belongs to the file it came from; the failed name is no recent file.
     return false;
   }
-  m_fileName = fileName;
+  SetFileName(fileName);
   AddRecent(fileName);
   return true;
 }
@@ -386,7 +392,7 @@ void CMainLogic::ChangeMode() {
     m_hooks.closeAllEditors();
   }
   m_prefs.Advanced = !m_prefs.Advanced;
-  m_fileName.clear();
+  SetFileName({});
   m_project.Reset(m_prefs.Advanced);
   if (m_hooks.modeChanged) {
     m_hooks.modeChanged();
@@ -413,7 +419,7 @@ void CMainLogic::DropFiles(const QStringList& files) {
 
 void CMainLogic::OpenAtStart(const QStringList& arguments) {
   m_project.Reset(m_prefs.Advanced);
-  m_fileName.clear();
+  SetFileName({});
   const QString fileName = StartupFileName(
       arguments, m_prefs, [](const QString& name) { return QFileInfo::exists(name); });
   if (!fileName.isEmpty()) {

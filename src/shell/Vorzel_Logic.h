@@ -134,6 +134,8 @@ class CMainLogic {
   bool Load(const QString& fileName, bool addToRecent);
   bool SaveTo(const QString& fileName);
   void AddRecent(const QString& fileName);
+  // The open project's file, which the file dialogs also start beside.
+  void SetFileName(const QString& fileName);
 
   model::CProject& m_project;
   platform::Preferences& m_prefs;

@@ -1,5 +1,7 @@
 #include "platform/Platform_Folders.h"
+
 #include "platform/Support_Random.h"
+#include "support/TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,18 @@ TEST(ProgramFolder, IsTheExecutableFolderUnlessSetForTests) {
   EXPECT_EQ(ProgramFolder(), QStringLiteral("/opt/somewhere/"));
   SetProgramFolder(QString());
   EXPECT_EQ(ProgramFolder(), ExecutableFolder());
+}
+
+TEST(UserFilesFolder, IsTheProjectsFolderWhileItExistsElseHome) {
+  const QString home = QDir::homePath() + QLatin1Char('/');
+  EXPECT_EQ(UserFilesFolder(), home);
+  const QString folder = testing_support::FreshFolder();
+  SetProjectFile(folder + QStringLiteral("game.vz81"));
+  EXPECT_EQ(UserFilesFolder(), folder);
+  QDir(folder).removeRecursively();
+  EXPECT_EQ(UserFilesFolder(), home);
+  SetProjectFile(QString());
+  EXPECT_EQ(UserFilesFolder(), home);
 }
 
 TEST(Random, SeedingRepeatsTheDrawsAndRangesHold) {

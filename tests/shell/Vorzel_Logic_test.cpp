@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 #include "model/Project_File.h"
+#include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
 #include "support/TestFiles.h"
@@ -405,6 +406,16 @@ TEST_F(VorzelLogicTest, SaveAsKeepsTheNewNameOnlyWhenTheSaveSucceeded) {
   EXPECT_EQ(m_logic.FileName(), renamed + QStringLiteral(".vz81"));
   EXPECT_EQ(m_prefs.Recent[0], m_logic.FileName());
   EXPECT_FALSE(m_project.Changed());
+}
+
+TEST_F(VorzelLogicTest, FileDialogsStartBesideTheOpenProject) {
+  EXPECT_EQ(platform::UserFilesFolder(), m_ownFolder);
+  const QString elsewhere = FreshFolder();
+  m_ui.ReplyText(elsewhere + QStringLiteral("moved"));
+  ASSERT_TRUE(m_logic.SaveAs());
+  EXPECT_EQ(platform::UserFilesFolder(), elsewhere);
+  m_logic.New();
+  EXPECT_EQ(platform::UserFilesFolder(), QDir::homePath() + QLatin1Char('/'));
 }
 
 TEST_F(VorzelLogicTest, OpenOlderVersionAsksAndKeepsBackupsOutOfRecent) {

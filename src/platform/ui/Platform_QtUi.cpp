@@ -1,7 +1,10 @@
 #include "platform/ui/Platform_QtUi.h"
 
+#include "platform/Platform_Folders.h"
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -24,7 +27,52 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& question,
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+// Room for long names and a details view, where the screen has it.
+const QSize kLeastFileDialogSize(800, 500);
+
+// Where a dialog starts: a remembered place as the logic gives it, else the user's files. A
+// bare name is proposed inside the user's folder, and a place whose folder is gone falls back
+// there too, never into the program's working folder.
+QString StartPath(const QString& initialPath) {
+  const QFileInfo info(initialPath);
+  if (initialPath.isEmpty()) {
+    return UserFilesFolder();
+  }
+  if (info.isRelative()) {
+    return UserFilesFolder() + initialPath;
+  }
+  if (info.isDir() || QFileInfo(info.absolutePath()).isDir()) {
+    return initialPath;
+  }
+  return UserFilesFolder() + info.fileName();
+}
+
 }  // namespace
+
+QString TFileTypeNames::type(const QFileInfo& info) const {
+  static const struct {
+    const char* suffix;
+    const char* name;
+  } kTypes[] = {{"vz81", "Vorzel Game"},        {"vzk", "Vorzel Game"},
+                {"vz6", "Vorzel Game"},         {"vzd", "Vorzel Game (old)"},
+                {"vzres", "Vorzel Resources"},  {"vzspr", "Vorzel Sprite"},
+                {"vzbck", "Vorzel Background"}, {"vztrg", "Vorzel Triggers"},
+                {"vzl", "Vorzel Scripts"},      {"vex", "Vorzel Extension Package"}};
+  if (info.isFile()) {
+    const QString suffix = info.suffix().toLower();
+    for (const auto& [known, name] : kTypes) {
+      if (suffix == QLatin1String(known)) {
+        return QLatin1String(name);
+      }
+    }
+    // Backups: ".gb1" to ".gb9".
+    if (suffix.size() == 3 && suffix.startsWith(QLatin1String("gb")) && suffix[2].isDigit() &&
+        suffix[2] != QLatin1Char('0')) {
+      return QStringLiteral("Vorzel Game Backup");
+    }
+  }
+  return QFileIconProvider::type(info);
+}
 
 QtUi::QtUi(QWidget* parent) : m_parent(parent) {}
 
@@ -116,14 +164,28 @@ void QtUi::ProgressEnd() {
 
 std::optional<QString> QtUi::OpenFileName(const QString& title, const QString& filter,
                                           const QString& initialPath) {
-  const QString name = QFileDialog::getOpenFileName(m_parent, title, initialPath, filter);
-  return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+  return ChooseFile(title, filter, initialPath, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> QtUi::SaveFileName(const QString& title, const QString& filter,
                                           const QString& initialPath) {
-  const QString name = QFileDialog::getSaveFileName(m_parent, title, initialPath, filter);
-  return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+  return ChooseFile(title, filter, initialPath, QFileDialog::AcceptSave);
+}
+
+std::optional<QString> QtUi::ChooseFile(const QString& title, const QString& filter,
+                                        const QString& initialPath, int mode) {
+  QFileDialog dialog(m_parent, title, StartPath(initialPath), filter);
+  dialog.setObjectName(QStringLiteral("FileDialog"));
+  dialog.setAcceptMode(static_cast<QFileDialog::AcceptMode>(mode));
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  TFileTypeNames types;
+  dialog.setIconProvider(&types);
+  dialog.resize(dialog.size().expandedTo(kLeastFileDialogSize));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace platform

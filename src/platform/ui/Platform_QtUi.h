@@ -2,12 +2,20 @@
 
 #include "platform/Platform_Ui.h"
 
+#include <QFileIconProvider>
 #include <QPointer>
 
 class QProgressDialog;
 class QWidget;
 
 namespace platform {
+
+// The type names file dialogs show for the program's own files ("Vorzel Game" for ".vz81"),
+// which the desktop knows only once the program is installed.
+class TFileTypeNames final : public QFileIconProvider {
+ public:
+  QString type(const QFileInfo& info) const override;
+};
 
 // The Ui of the program: modal Qt dialogs over the given parent window. Texts are always shown
 // as plain text, so that the program's own texts such as "<undefined>" are not taken for markup.
@@ -33,6 +41,10 @@ class QtUi final : public Ui {
                                       const QString& initialPath) override;
 
  private:
+  // `mode` is a QFileDialog::AcceptMode.
+  std::optional<QString> ChooseFile(const QString& title, const QString& filter,
+                                    const QString& initialPath, int mode);
+
   QPointer<QWidget> m_parent;
   QProgressDialog* m_progress = nullptr;  // owned; lives while m_progressDepth > 0
   int m_progressDepth = 0;

@@ -1,13 +1,17 @@
-#include "platform/ui/Platform_QtUi.h"
+#include "platform/Platform_Folders.h"
 #include "platform/Platform_RecordingUi.h"
+#include "platform/ui/Platform_QtUi.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -88,6 +92,65 @@ void OnNextModal(std::function<void(QWidget*)> act) {
 void Click(QMessageBox* box, QMessageBox::StandardButton which) {
   ASSERT_NE(box->button(which), nullptr);
   box->button(which)->click();
+}
+
+TEST(QtUi, FileDialogsStartWhereTheUsersFilesAreAndNameOurTypes) {
+  QtUi ui;
+  const QString project = testing_support::FreshFolder();
+  SetProjectFile(project + QStringLiteral("game.vz81"));
+  testing_support::WriteWholeFile(project + QStringLiteral("game.vz81"), "x");
+  const struct {
+    const char* initial;
+    QString folder;
+    QString name;
+  } cases[] = {
+      {"", project, QString()},
+      {"proposed.vz81", project, QStringLiteral("proposed.vz81")},
+      {"/no/such/folder/kept.vzbck", project, QStringLiteral("kept.vzbck")},
+      {"/tmp", QStringLiteral("/tmp/"), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.initial);
+    OnNextModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(dialog->directory().absolutePath() + QLatin1Char('/'), c.folder);
+      if (!c.name.isEmpty()) {
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), c.name);
+      }
+      const QSize available = dialog->screen()->availableGeometry().size();
+      EXPECT_GE(dialog->width(), std::min(800, available.width()));
+      EXPECT_GE(dialog->height(), std::min(500, available.height()));
+      const QAbstractFileIconProvider* types = dialog->iconProvider();
+      ASSERT_NE(types, nullptr);
+      EXPECT_EQ(types->type(QFileInfo(project + QStringLiteral("game.vz81"))),
+                QStringLiteral("Vorzel Game"));
+      dialog->reject();
+    });
+    EXPECT_EQ(ui.SaveFileName(QStringLiteral("Save"), QStringLiteral("Vorzel files (*.vz81)"),
+                              QString::fromLatin1(c.initial)),
+              std::nullopt);
+  }
+  SetProjectFile(QString());
+}
+
+TEST(QtUi, FileTypeNamesCoverTheProgramsFiles) {
+  const QString folder = testing_support::FreshFolder();
+  const TFileTypeNames types;
+  const struct {
+    const char* file;
+    const char* type;
+  } cases[] = {{"a.vz81", "Vorzel Game"},       {"b.VZK", "Vorzel Game"},
+               {"c.gb3", "Vorzel Game Backup"}, {"d.vzbck", "Vorzel Background"},
+               {"e.vzspr", "Vorzel Sprite"},    {"f.vzres", "Vorzel Resources"}};
+  for (const auto& c : cases) {
+    const QString file = folder + QString::fromLatin1(c.file);
+    testing_support::WriteWholeFile(file, "x");
+    EXPECT_EQ(types.type(QFileInfo(file)), QString::fromLatin1(c.type)) << c.file;
+  }
+  testing_support::WriteWholeFile(folder + QStringLiteral("g.gb0"), "x");
+  EXPECT_NE(types.type(QFileInfo(folder + QStringLiteral("g.gb0"))),
+            QStringLiteral("Vorzel Game Backup"));
 }
 
 TEST(QtUi, QuestionsShowPlainTextAndReturnTheButtonPressed) {
