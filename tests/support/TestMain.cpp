@@ -55,12 +55,12 @@ void UseOffscreenScreen(const QString& folder) {
 
 }  // namespace
 
-// The offscreen platform says at every change of a window's minimum size that it has no window
-// manager to tell; that is no news to a test.
+// The offscreen platform says at every change of a window's minimum size, and at every raise,
+// that it has no window manager to tell; that is no news to a test.
 void QuietOffscreenNotices() {
   static const QtMessageHandler previous = qInstallMessageHandler(
       [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (message == QLatin1String("This plugin does not support propagateSizeHints()")) {
+        if (message.startsWith(QLatin1String("This plugin does not support "))) {
           return;
         }
         previous(type, context, message);

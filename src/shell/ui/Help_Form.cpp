@@ -1,5 +1,7 @@
 #include "shell/ui/Help_Form.h"
 
+#include "platform/ui/Platform_Widgets.h"
+
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_DateTime.h"
@@ -98,6 +100,7 @@ THelpForm* ShowHelpContents(QWidget* owner) {
   }
   g_helpForm->ShowContents();
   g_helpForm->show();
+  platform::KeepOnScreen(g_helpForm);
   g_helpForm->raise();
   g_helpForm->activateWindow();
   return g_helpForm;

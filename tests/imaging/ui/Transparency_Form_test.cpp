@@ -1,5 +1,7 @@
 #include "imaging/ui/Transparency_Form.h"
 
+#include "support/FormTesting.h"
+
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,11 +30,15 @@ class TranspFormTest : public ::testing::Test {
 
 TEST_F(TranspFormTest, BlockColoursAreStoredAtOnceTheRestOnOk) {
   TTranspForm form(m_settings, nullptr, Chooser());
+  form.show();
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  testing_support::SaveScreenshots(form, QStringLiteral("transparency"));
   Swatch(form, "Color1")->click();
   EXPECT_EQ(m_settings.blockColor1, platform::TColor(10, 20, 30)) << "stored at once";
 
   form.findChild<QSpinBox*>(QStringLiteral("BlockSize"))->setValue(40);
   form.findChildren<QRadioButton*>().at(1)->setChecked(true);
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
   Swatch(form, "SingleColor")->click();
   EXPECT_EQ(m_settings.singleColor, platform::TColor(128, 128, 128)) << "not before OK";
   EXPECT_TRUE(m_settings.blockPattern);

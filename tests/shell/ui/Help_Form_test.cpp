@@ -3,6 +3,7 @@
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_RecordingUi.h"
 #include "platform/Support_DateTime.h"
+#include "support/FormTesting.h"
 #include "support/TestFiles.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ TEST(HelpForm, OpensAtTheContentsAndFollowsLinks) {
   EXPECT_EQ(browser->source(), contents);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Contents - Vorzel Help"));
   EXPECT_FALSE(back->isEnabled());
+  EXPECT_TRUE(testing_support::LaidOutInFull(*form));
 
   // The reader follows the link from the keyboard, as with a click.
   QTest::keyClick(browser, Qt::Key_Tab);
