@@ -152,8 +152,7 @@ bool CBackground::SaveToBackgroundFile(const QString& fname) const {
 
 bool CBackground::SaveToFile(const QString& fname) const {
   if (platform::SameFileExt(fname, QStringLiteral(".png"))) {
-    const std::vector<std::uint8_t> png = imaging::EncodePng(i_bitmap);
-    return !png.empty() && CStream(png.data(), png.size()).SaveToFile(fname);
+    return imaging::SaveToImageFile(i_bitmap, fname);
   }
   if (platform::SameFileExt(fname, QStringLiteral(".bmp"))) {
     const QImage picture = i_bitmap.CreateBitmap();

@@ -93,8 +93,9 @@ bool RecordingUi::AskOkCancel(const QString& question) {
   return answer == Answer::Yes;
 }
 
-std::optional<QString> RecordingUi::TakeText(What what, const QString& text) {
-  m_history.push_back({what, text});
+std::optional<QString> RecordingUi::TakeText(What what, const QString& text,
+                                             const QString& initialPath) {
+  m_history.push_back({what, text, 0, MessageKind::Information, initialPath});
   return TakeReply<std::optional<QString>>(text).value_or(std::nullopt);
 }
 
@@ -122,13 +123,13 @@ void RecordingUi::ProgressEnd() {
 }
 
 std::optional<QString> RecordingUi::OpenFileName(const QString& title, const QString&,
-                                                 const QString&) {
-  return TakeText(What::OpenFile, title);
+                                                 const QString& initialPath) {
+  return TakeText(What::OpenFile, title, initialPath);
 }
 
 std::optional<QString> RecordingUi::SaveFileName(const QString& title, const QString&,
-                                                 const QString&) {
-  return TakeText(What::SaveFile, title);
+                                                 const QString& initialPath) {
+  return TakeText(What::SaveFile, title, initialPath);
 }
 
 }  // namespace platform

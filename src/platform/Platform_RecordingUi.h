@@ -33,6 +33,7 @@ class RecordingUi final : public Ui {
     QString text;     // the message, question, prompt, progress text or dialog title
     int percent = 0;  // for ProgressStep
     MessageKind kind = MessageKind::Information;  // for Message
+    QString initialPath = {};                     // for file dialogs: where they start
   };
 
   // Replies are taken in order by the questions, prompts and file dialogs; an OK/Cancel question
@@ -73,7 +74,7 @@ class RecordingUi final : public Ui {
 
   template <typename T>
   std::optional<T> TakeReply(const QString& asked);
-  std::optional<QString> TakeText(What what, const QString& text);
+  std::optional<QString> TakeText(What what, const QString& text, const QString& initialPath = {});
 
   std::vector<Shown> m_history;
   std::deque<Reply> m_replies;

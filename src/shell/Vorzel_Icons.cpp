@@ -18,11 +18,14 @@ namespace {
 
 using Drawing = std::function<void(QPainter&)>;
 
+bool DarkWindows(const QPalette& palette) {
+  return palette.color(QPalette::Window).lightness() < 128;
+}
+
 // The ink of outlines and small dark details. Dark palettes get a light one: a dark stroke
 // around a flat colour would vanish into a dark window.
 QColor Ink(const QPalette& palette) {
-  return palette.color(QPalette::Window).lightness() < 128 ? QColor(228, 228, 236)
-                                                           : QColor(40, 40, 48);
+  return DarkWindows(palette) ? QColor(228, 228, 236) : QColor(40, 40, 48);
 }
 
 QImage DrawnImage(const Drawing& draw, int size, const QColor& ink) {
@@ -276,8 +279,7 @@ QIcon ToolIcon(const QString& name) {
 }
 
 QColor LogoTextColor(const QPalette& palette) {
-  return palette.color(QPalette::Window).lightness() < 128 ? QColor(160, 190, 245)
-                                                           : QColor(40, 55, 100);
+  return DarkWindows(palette) ? QColor(160, 190, 245) : QColor(40, 55, 100);
 }
 
 QColor IconInk(const QPalette& palette) {

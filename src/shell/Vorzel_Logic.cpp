@@ -278,6 +278,10 @@ bool CMainLogic::SaveTo(const QString& fileName) {
   return model::SaveProject(fileName, m_project, context, backups);
 }
 
+QString CMainLogic::DialogFolder() const {
+  return m_fileName.isEmpty() ? m_prefs.GameDir : QFileInfo(m_fileName).absolutePath();
+}
+
 void CMainLogic::SetFileName(const QString& fileName) {
   m_fileName = fileName;
   platform::SetProjectFile(fileName);
@@ -295,7 +299,7 @@ void CMainLogic::Open() {
     return;
   }
   const std::optional<QString> chosen = platform::Ui::Current().OpenFileName(
-      QStringLiteral("Load a game"), kOpenFilter, StartFolder(m_prefs.GameDir, {}));
+      QStringLiteral("Load a game"), kOpenFilter, StartFolder(DialogFolder(), {}));
   if (!chosen || chosen->isEmpty()) {
     return;
   }
@@ -325,7 +329,7 @@ bool CMainLogic::SaveAs() {
           ? QString()
           : platform::ChangeFileExt(platform::ExtractFileName(m_fileName), kProjectExt);
   const std::optional<QString> chosen = platform::Ui::Current().SaveFileName(
-      QStringLiteral("Save the game"), kSaveFilter, StartFolder(m_prefs.GameDir, proposed));
+      QStringLiteral("Save the game"), kSaveFilter, StartFolder(DialogFolder(), proposed));
   if (!chosen || chosen->isEmpty()) {
     return false;
   }

@@ -136,6 +136,8 @@ class CMainLogic {
   void AddRecent(const QString& fileName);
   // The open project's file, which the file dialogs also start beside.
   void SetFileName(const QString& fileName);
+  // Where Open and Save As start: beside the open project, else where the last game was.
+  QString DialogFolder() const;
 
   model::CProject& m_project;
   platform::Preferences& m_prefs;

@@ -76,6 +76,24 @@ std::uint8_t At(const RGlyphAtlas& atlas, int x, int y) {
   return atlas.s_bytes[static_cast<std::size_t>(y) * atlas.s_bw + x];
 }
 
+TEST(FontFaces, NamesThatAreNotInstalledSayWhatStandsIn) {
+  // A face of the fonts the set-up installs, named in another case as projects often do.
+  EXPECT_TRUE(FontInstalled(QStringLiteral("DejaVu Sans")));
+  EXPECT_TRUE(FontInstalled(QStringLiteral("dejavu sans")));
+  EXPECT_EQ(FaceCaption(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
+
+  for (const char* missing : {"No Such Face Here", "Monospace"}) {
+    SCOPED_TRACE(missing);
+    const QString name = QString::fromLatin1(missing);
+    EXPECT_FALSE(FontInstalled(name));
+    const QString substitute = MatchedFontFamily(name);
+    EXPECT_NE(substitute, name);
+    EXPECT_TRUE(FontInstalled(substitute)) << substitute.toStdString();
+    EXPECT_EQ(FaceCaption(name),
+              name + QStringLiteral(" (not installed: shown as ") + substitute + QLatin1Char(')'));
+  }
+}
+
 TEST(FontAtlasSize, HalvesHeightAndWidthInTurnUntilTheBoxesNoLongerFit) {
   const struct {
     const char* what;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace shell {
 namespace {
@@ -29,8 +30,8 @@ double Contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// Whether some pixel of the icon at 32 x 32 is drawn in about the ink's colour: the strokes.
-bool HasStrokes(const QIcon& icon, const QColor& ink) {
+// Whether some opaque pixel of the icon at 32 x 32 is drawn in about this colour.
+bool HasPixelNear(const QIcon& icon, const QColor& ink) {
   const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
@@ -61,17 +62,26 @@ TEST_P(IconsTest, OutlinesAndTheLogoKeepContrastWithTheWindow) {
   EXPECT_GE(Contrast(IconInk(palette), window), 4.5);
   EXPECT_GE(Contrast(LogoTextColor(palette), window), 4.5);
 
+  // Every stroke in the ink of the palette: on a dark one, nothing is left in the dark ink of
+  // light palettes, which would vanish into the window.
   const QColor ink = IconInk(palette);
+  const QColor darkInk = IconInk(m_light);
+  const auto expectInked = [&](const QIcon& icon, const std::string& what) {
+    EXPECT_TRUE(HasPixelNear(icon, ink)) << what;
+    if (GetParam()) {
+      EXPECT_FALSE(HasPixelNear(icon, darkInk)) << what;
+    }
+  };
   for (const int kind : {model::kKindObjects, model::kKindSprites, model::kKindSounds,
                          model::kKindRooms, model::kKindBackgrounds, model::kKindScripts,
                          model::kKindPaths, model::kKindFonts, model::kKindGameInfo,
                          model::kKindSettings, model::kKindTimeLines, model::kKindExtensions}) {
-    EXPECT_TRUE(HasStrokes(KindIcon(kind), ink)) << "kind " << kind;
+    expectInked(KindIcon(kind), "kind " + std::to_string(kind));
   }
   for (const char* tool : {"New1", "Open1", "Save1", "Createstandalone1", "Run1", "Debug1"}) {
-    EXPECT_TRUE(HasStrokes(ToolIcon(QString::fromLatin1(tool)), ink)) << tool;
+    expectInked(ToolIcon(QString::fromLatin1(tool)), tool);
   }
-  EXPECT_TRUE(HasStrokes(FolderIcon(true), ink));
+  expectInked(FolderIcon(true), "open folder");
   EXPECT_TRUE(ToolIcon(QStringLiteral("Exit1")).isNull());
 
   const QImage logo = LogoPixmap(1, palette).toImage();

@@ -410,10 +410,27 @@ TEST_F(VorzelLogicTest, SaveAsKeepsTheNewNameOnlyWhenTheSaveSucceeded) {
 
 TEST_F(VorzelLogicTest, FileDialogsStartBesideTheOpenProject) {
   EXPECT_EQ(platform::UserFilesFolder(), m_ownFolder);
+  // The last dialog ended elsewhere; the open project's folder still comes first.
+  m_prefs.GameDir = FreshFolder();
   const QString elsewhere = FreshFolder();
+  const auto startedAt = [this] {
+    const auto& history = m_ui.History();
+    const auto dialog = std::find_if(history.rbegin(), history.rend(), [](const auto& shown) {
+      return shown.what == platform::RecordingUi::What::OpenFile ||
+             shown.what == platform::RecordingUi::What::SaveFile;
+    });
+    return dialog != history.rend() ? dialog->initialPath : QString();
+  };
   m_ui.ReplyText(elsewhere + QStringLiteral("moved"));
   ASSERT_TRUE(m_logic.SaveAs());
+  EXPECT_EQ(startedAt(), m_ownFolder + QStringLiteral("own.vz81"));
   EXPECT_EQ(platform::UserFilesFolder(), elsewhere);
+
+  m_ui.ReplyText(std::nullopt);
+  m_logic.Open();
+  EXPECT_EQ(QDir(startedAt()), QDir(elsewhere));
+
+  // Without a file, the place of the last game, or else the user's files.
   m_logic.New();
   EXPECT_EQ(platform::UserFilesFolder(), QDir::homePath() + QLatin1Char('/'));
 }

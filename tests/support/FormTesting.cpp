@@ -15,6 +15,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace testing_support {
 
 namespace {
@@ -93,12 +95,25 @@ QString SizeText(QSize size) {
                   .arg(SizeText(window.size()))
                   .arg(SizeText(holder->size()));
   }
+  if (const auto* frame = qobject_cast<const QMdiSubWindow*>(window.parentWidget());
+      frame != nullptr && frame->mdiArea() != nullptr && !frame->isMaximized() &&
+      !frame->mdiArea()->viewport()->rect().contains(frame->geometry())) {
+    faults << QStringLiteral("the sub-window (%1 at %2, %3) leaves the editor area (%4)")
+                  .arg(SizeText(frame->size()))
+                  .arg(frame->x())
+                  .arg(frame->y())
+                  .arg(SizeText(frame->mdiArea()->viewport()->size()));
+  }
   for (QWidget* widget : window.findChildren<QWidget*>()) {
     if (!widget->isVisible() || widget->window() != top || !Checked(*widget)) {
       continue;
     }
-    // A size the program fixed on purpose counts, as layouts let it count.
-    const QSize minimum = widget->minimumSizeHint().boundedTo(widget->maximumSize());
+    // A size the program fixed on purpose counts, as layouts let it count; a wrapped text needs
+    // the height of all its lines at its width.
+    QSize minimum = widget->minimumSizeHint().boundedTo(widget->maximumSize());
+    if (widget->hasHeightForWidth()) {
+      minimum.setHeight(std::max(minimum.height(), widget->heightForWidth(widget->width())));
+    }
     const QSize size = widget->size();
     if (minimum.isValid() && (size.width() < minimum.width() || size.height() < minimum.height())) {
       faults << Describe(*widget) + QStringLiteral(" is ") + SizeText(size) +

@@ -27,6 +27,14 @@ QByteArray ReadWholeFile(const QString& path) {
   return file.readAll();
 }
 
+QByteArray NoiseBytes(int size) {
+  QByteArray noise(size, '\0');
+  for (int i = 0; i < size; ++i) {
+    noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+  }
+  return noise;
+}
+
 void WriteWholeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();

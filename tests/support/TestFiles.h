@@ -11,5 +11,7 @@ QString ShippedDataFolder();
 QString FreshFolder();
 QByteArray ReadWholeFile(const QString& path);
 void WriteWholeFile(const QString& path, const QByteArray& bytes);
+// `size` bytes that no decoder takes for a picture or a sound, the same every time.
+QByteArray NoiseBytes(int size);
 
 }  // namespace testing_support

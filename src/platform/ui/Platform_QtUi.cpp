@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -29,6 +30,8 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& question,
 
 // Room for long names and a details view, where the screen has it.
 const QSize kLeastFileDialogSize(800, 500);
+// What a window manager's frame may add around a dialog, which is unknown before it shows.
+const QSize kFrameAllowance(16, 48);
 
 // Where a dialog starts: a remembered place as the logic gives it, else the user's files. A
 // bare name is proposed inside the user's folder, and a place whose folder is gone falls back
@@ -174,14 +177,17 @@ std::optional<QString> QtUi::SaveFileName(const QString& title, const QString& f
 
 std::optional<QString> QtUi::ChooseFile(const QString& title, const QString& filter,
                                         const QString& initialPath, int mode) {
+  // Outlives the dialog, whose file model asks it from a thread of its own.
+  TFileTypeNames types;
   QFileDialog dialog(m_parent, title, StartPath(initialPath), filter);
   dialog.setObjectName(QStringLiteral("FileDialog"));
   dialog.setAcceptMode(static_cast<QFileDialog::AcceptMode>(mode));
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-  TFileTypeNames types;
   dialog.setIconProvider(&types);
-  dialog.resize(dialog.size().expandedTo(kLeastFileDialogSize));
+  // Within the screen, with room for the frame around the dialog.
+  const QSize most = dialog.screen()->availableGeometry().size() - kFrameAllowance;
+  dialog.resize(dialog.size().expandedTo(kLeastFileDialogSize).boundedTo(most));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return std::nullopt;
   }

@@ -95,12 +95,14 @@ void KeepOnScreen(QWidget* window) {
   const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
   if (window->isMaximized() || window->isFullScreen()) {
-    const QRect normal = window->normalGeometry().marginsAdded(frame);
+    // The frame of the restored window is not known while it is maximized: the bounds are fitted
+    // here, the frame once it is restored (the caller calls again then).
+    const QRect normal = window->normalGeometry();
     if (normal.isValid() && !available.contains(normal)) {
       // Restoring later brings back these bounds; Qt gives no other way to set them.
       const Qt::WindowStates states = window->windowState();
       window->setWindowState(Qt::WindowNoState);
-      window->setGeometry(FitInside(normal, available).marginsRemoved(frame));
+      window->setGeometry(FitInside(normal, available));
       window->setWindowState(states);
     }
     return;
@@ -140,6 +142,10 @@ void FitToContents(QWidget* form) {
     // Not placed yet: it takes its size hint when it first shows.
     return;
   }
+  if (holder->isMinimized() || holder->isMaximized()) {
+    // Its size is the editor area's business until it is restored.
+    return;
+  }
   const QSize room = AvailableRoom(form);
   QSize wanted = form->sizeHint().expandedTo(form->minimumSizeHint()) + border;
   if (frame != nullptr) {
@@ -156,6 +162,10 @@ void FitToContents(QWidget* form) {
     const QSize grown = current.expandedTo(wanted);
     holder->resize(grown);
     holder->setProperty(kGrownTo, holder->size());
+    if (frame != nullptr) {
+      // Grown at the right or bottom edge, it moves back into the editor area.
+      frame->move(FitInside(frame->geometry(), QRect(QPoint(0, 0), room)).topLeft());
+    }
   } else if (untouched && grownFrom.isValid()) {
     holder->resize(grownFrom.expandedTo(wanted));
     if (holder->size() == grownFrom) {

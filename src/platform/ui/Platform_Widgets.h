@@ -31,7 +31,8 @@ QRect FitInside(QRect wanted, const QRect& available);
 
 // Moves and shrinks a top-level window, frame included, into the available area of its screen;
 // a maximized or full-screen window keeps its state, and its normal bounds are fitted for when
-// it is restored. The frame is known only once the window shows, so call it again then.
+// it is restored. The frame is known only once the window shows normally, so call it again when
+// it first shows and when it is restored.
 void KeepOnScreen(QWidget* window);
 
 // The rule of windows whose layout changes while they show (a kind switch, a tile set turned

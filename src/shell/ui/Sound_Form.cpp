@@ -373,6 +373,8 @@ void TSoundForm::closeEvent(QCloseEvent* event) {
     if (answer == Ui::Answer::No) {
       Sound().Assign(m_kept);
       m_sounds.SetName(m_index, m_keptName);
+      // The title tells the tree that the name went back.
+      ShowTitle();
     }
   }
   m_closingWithoutQuestion = false;

@@ -343,6 +343,12 @@ void TMainForm::ApplyIcons() {
 
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange &&
+      (static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized) &&
+      !isMaximized()) {
+    // The restored bounds arrive with the next resize; then the frame is known too.
+    m_fitWhenRestored = true;
+  }
   // The icons' outlines and the logo's lettering follow the palette.
   if (event->type() == QEvent::PaletteChange) {
     ApplyIcons();
@@ -607,6 +613,14 @@ void TMainForm::showEvent(QShowEvent* event) {
   }
 }
 
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (m_fitWhenRestored && !isMaximized()) {
+    m_fitWhenRestored = false;
+    platform::KeepOnScreen(this);
+  }
+}
+
 void TMainForm::FirstShow() {
   ShowNews(false, m_prefs);
   m_logic.OpenAtStart(m_options.arguments);
@@ -733,10 +747,10 @@ void TMainForm::UpdateWindowItems() {
   int number = 0;
   for (QMdiSubWindow* frame : windows) {
     ++number;
-    // The first nine can be reached by their number.
-    const QString caption = number <= 9
-                                ? QStringLiteral("&%1 %2").arg(number).arg(frame->windowTitle())
-                                : frame->windowTitle();
+    // The first nine can be reached by their number; an "&" in a name is no mnemonic.
+    const QString title =
+        QString(frame->windowTitle()).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString caption = number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title;
     QAction* item = m_windowMenu->addAction(frame->windowIcon(), caption);
     item->setCheckable(true);
     item->setChecked(frame == m_editors->activeSubWindow());
@@ -1055,6 +1069,7 @@ void TMainForm::AddTimeLine1Click() {
 
 void TMainForm::ChangeGameOptions1Click() {
   model::TOptionForm form(m_project, m_prefs.Advanced, this);
+  form.setWindowIcon(KindIcon(model::kKindSettings));
   form.exec();
 }
 

@@ -86,6 +86,7 @@ class TMainForm : public QMainWindow {
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -172,6 +173,8 @@ class TMainForm : public QMainWindow {
 
   bool m_firstShow = true;
   bool m_closingAll = false;
+  // Set when the window leaves the maximized state, until its restored bounds are fitted.
+  bool m_fitWhenRestored = false;
 
   QTreeView* m_tree = nullptr;
   QMdiArea* m_editors = nullptr;

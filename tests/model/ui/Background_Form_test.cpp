@@ -213,32 +213,28 @@ TEST_F(BackgroundFormTest, TilePropertiesFollowTheTileSetBoxAndFitTheWindow) {
 }
 
 TEST_F(BackgroundFormTest, OpensLargeEnoughForThePictureAndScrollsLargerOnes) {
-  const struct {
-    QSize picture;
-    bool whole;
-  } cases[] = {{{400, 250}, true}, {{1000, 700}, true}, {{4000, 3000}, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.picture.width() << " x " << c.picture.height());
-    Background().i_bitmap = TBitmap32(c.picture.width(), c.picture.height(), 0xFF3070A0u);
+  for (const QSize picture : {QSize(400, 250), QSize(1000, 700), QSize(4000, 3000)}) {
+    SCOPED_TRACE(testing::Message() << picture.width() << " x " << picture.height());
+    Background().i_bitmap = TBitmap32(picture.width(), picture.height(), 0xFF3070A0u);
     Background().i_istileset = true;
     testing_support::TEditorArea area;
     TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, true));
     EXPECT_TRUE(LaidOutInFull(form));
     const QSize room = area.Area().viewport()->size();
     const QWidget* preview = Child<QLabel>(form, "Preview")->parentWidget();
-    const bool fits = c.picture.width() <= room.width() * 3 / 4 - 10 &&
-                      c.picture.height() <= room.height() * 3 / 4 - 10;
-    if (c.whole && fits) {
-      EXPECT_GE(preview->width(), c.picture.width());
-      EXPECT_GE(preview->height(), c.picture.height());
+    const bool fits = picture.width() <= room.width() * 3 / 4 - 10 &&
+                      picture.height() <= room.height() * 3 / 4 - 10;
+    if (fits) {
+      EXPECT_GE(preview->width(), picture.width());
+      EXPECT_GE(preview->height(), picture.height());
     } else {
       // Past three quarters of the room the preview scrolls, at a size that shows a good part.
-      EXPECT_GE(preview->width(), std::min(c.picture.width(), room.width() / 3));
-      EXPECT_GE(preview->height(), std::min(c.picture.height(), room.height() / 3));
+      EXPECT_GE(preview->width(), std::min(picture.width(), room.width() / 3));
+      EXPECT_GE(preview->height(), std::min(picture.height(), room.height() / 3));
       EXPECT_LE(form.parentWidget()->width(), room.width());
       EXPECT_LE(form.parentWidget()->height(), room.height());
     }
-    if (c.picture.width() == 400) {
+    if (picture.width() == 400) {
       testing_support::SaveScreenshots(form, QStringLiteral("background"));
     }
   }
@@ -284,10 +280,12 @@ TEST_F(BackgroundFormTest, LoadingABackgroundFileTakesItsTileSettingsAndShowsThe
   stored.i_istileset = true;
   stored.i_tileheight = 7;
   ASSERT_TRUE(stored.SaveToBackgroundFile(m_folder + "t.vzbck"));
-  TBackgroundForm form(m_backgrounds, m_index, true);
+  testing_support::TEditorArea area;
+  TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, true));
 
   m_ui.ReplyText(m_folder + "t.vzbck");
   Child<QAbstractButton>(form, QStringLiteral("&Load Background"))->click();
+  EXPECT_TRUE(LaidOutInFull(form));
   EXPECT_EQ(Background().i_tileheight, 7);
   EXPECT_TRUE(Child<QCheckBox>(form, QStringLiteral("&Use as tile set"))->isChecked());
   EXPECT_EQ(Field(form, QStringLiteral("Tile &height:"))->value(), 7);

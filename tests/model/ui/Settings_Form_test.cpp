@@ -729,11 +729,7 @@ TEST_F(OptionFormTest, ChosenIconIsKeptByteForByteAndPreviewed) {
 
 TEST_F(OptionFormTest, AFileThatIsNoIconIsRefusedAndTheIconKept) {
   const QString folder = FreshFolder();
-  QByteArray noise(3000, '\0');
-  for (int i = 0; i < noise.size(); ++i) {
-    noise[i] = static_cast<char>((i * 7919 + 13) % 251);
-  }
-  WriteWholeFile(folder + QStringLiteral("noise.ico"), noise);
+  WriteWholeFile(folder + QStringLiteral("noise.ico"), testing_support::NoiseBytes(3000));
   WriteWholeFile(folder + QStringLiteral("odd.ico"), QByteArrayLiteral("\0\0\1\0 not really"));
   for (const char* name : {"noise.ico", "odd.ico"}) {
     SCOPED_TRACE(name);

@@ -118,9 +118,12 @@ TEST(QtUi, FileDialogsStartWhereTheUsersFilesAreAndNameOurTypes) {
       if (!c.name.isEmpty()) {
         EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(), c.name);
       }
-      const QSize available = dialog->screen()->availableGeometry().size();
-      EXPECT_GE(dialog->width(), std::min(800, available.width()));
-      EXPECT_GE(dialog->height(), std::min(500, available.height()));
+      // At least 800 x 500, unless the screen is smaller: then it fits the screen.
+      const QRect available = dialog->screen()->availableGeometry();
+      EXPECT_GE(dialog->width(), std::min(800, available.width() - 16));
+      EXPECT_GE(dialog->height(), std::min(500, available.height() - 48));
+      EXPECT_LE(dialog->width(), available.width());
+      EXPECT_LE(dialog->height(), available.height());
       const QAbstractFileIconProvider* types = dialog->iconProvider();
       ASSERT_NE(types, nullptr);
       EXPECT_EQ(types->type(QFileInfo(project + QStringLiteral("game.vz81"))),

@@ -118,6 +118,10 @@ TEST(LaidOutInFull, FindsCutCaptionsZeroHeightGroupsAndStrays) {
   flat->setGeometry(0, 40, 200, 0);
   auto* stray = new QCheckBox(QStringLiteral("Out"), &window);
   stray->setGeometry(380, 280, stray->sizeHint().width(), stray->sizeHint().height());
+  auto* wrapped =
+      new QLabel(QStringLiteral("a text that wraps onto several lines at this width"), &window);
+  wrapped->setWordWrap(true);
+  wrapped->setGeometry(200, 100, 80, wrapped->fontMetrics().height());
   window.show();
   const ::testing::AssertionResult result = LaidOutInFull(window);
   ASSERT_FALSE(result);
@@ -127,9 +131,35 @@ TEST(LaidOutInFull, FindsCutCaptionsZeroHeightGroupsAndStrays) {
       << faults;
   EXPECT_NE(faults.find("QGroupBox \"Flat\" is 200 x 0"), std::string::npos) << faults;
   EXPECT_NE(faults.find("QCheckBox \"Out\" lies outside its parent"), std::string::npos) << faults;
+  EXPECT_NE(faults.find("QLabel \"a text that wraps"), std::string::npos) << faults;
 
   window.hide();
   EXPECT_FALSE(LaidOutInFull(window));
+}
+
+TEST(LaidOutInFull, FindsASubWindowOutsideTheEditorArea) {
+  QMdiArea area;
+  area.resize(500, 400);
+  area.show();
+  auto* form = new TGrowingForm;
+  QMdiSubWindow* frame = area.addSubWindow(form);
+  frame->show();
+  EXPECT_TRUE(LaidOutInFull(*form));
+  frame->move(area.viewport()->width() - 50, 10);
+  EXPECT_FALSE(LaidOutInFull(*form));
+}
+
+TEST(FitToContents, MovesAGrowingSubWindowBackIntoTheEditorArea) {
+  QMdiArea area;
+  area.resize(600, 450);
+  area.show();
+  auto* form = new TGrowingForm;
+  QMdiSubWindow* frame = area.addSubWindow(form);
+  frame->show();
+  const QSize room = area.viewport()->size();
+  frame->move(room.width() - frame->width(), room.height() - frame->height());
+  form->box->setChecked(true);
+  EXPECT_TRUE(LaidOutInFull(*form));
 }
 
 TEST(LaidOutInFull, FindsAWindowLargerThanTheScreen) {

@@ -75,6 +75,8 @@ TEST(HelpForm, OpensAtTheContentsAndFollowsLinks) {
   EXPECT_EQ(browser->source(), second);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Second - Vorzel Help"));
   EXPECT_TRUE(back->isEnabled());
+  EXPECT_TRUE(testing_support::LaidOutInFull(*form));
+  testing_support::SaveScreenshots(*form, QStringLiteral("help"));
 
   back->click();
   EXPECT_EQ(browser->source(), contents);

@@ -137,9 +137,11 @@ TEST_F(SoundForm, EveryEditIsStoredAndTouchesTheSound) {
   // The player has no volume, pan or effects.
   EXPECT_FALSE(Child<QSlider>(form, "VolumeSlider")->isVisible());
   EXPECT_FALSE(Child<QCheckBox>(form, "EchoCheck")->isVisible());
+  EXPECT_TRUE(LaidOutInFull(form));
   Click(form, "KindRadio2");
   EXPECT_EQ(Sound().s_kind, CSound::kThreeD);
   EXPECT_TRUE(Child<QSlider>(form, "PanSlider")->isVisible());
+  EXPECT_TRUE(LaidOutInFull(form));
 }
 
 TEST_F(SoundForm, FitsItsWindowInEveryKind) {
@@ -160,10 +162,7 @@ TEST_F(SoundForm, FitsItsWindowInEveryKind) {
 
 TEST_F(SoundForm, AFileNoDecoderKnowsIsStoredOnlyWhenTheUserSaysSo) {
   const QString noise = FreshFolder() + QStringLiteral("noise.wav");
-  QByteArray bytes(3000, '\0');
-  for (int i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
-  }
+  const QByteArray bytes = testing_support::NoiseBytes(3000);
   WriteWholeFile(noise, bytes);
   TSoundForm form(m_sounds, m_index, m_engine);
 
@@ -337,6 +336,8 @@ TEST_F(SoundForm, ClosingOtherwiseAsksAboutTheChanges) {
   EXPECT_TRUE(form.close());
   EXPECT_DOUBLE_EQ(Sound().s_volume, 0.8);
   EXPECT_EQ(m_sounds.NameOf(m_index), QStringLiteral("sound0"));
+  // The title, which the tree follows, names the sound as it is again.
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Sound Properties: sound0"));
   ASSERT_TRUE(Sound().HasData());
   EXPECT_EQ(Sound().s_sound->Size(), static_cast<std::size_t>(HalfSecondTone().size()));
 }
