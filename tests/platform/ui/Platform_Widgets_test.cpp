@@ -66,13 +66,23 @@ class TGrowingForm : public QWidget {
   QGroupBox* group;
 };
 
-TEST(FitToContents, ASubWindowGrowsForWhatShowsAndGoesBackWhenItHides) {
+// An editor area of `size` with a growing form open in a sub-window.
+struct THostedForm {
+  explicit THostedForm(QSize size, bool textField = false) : form(new TGrowingForm(textField)) {
+    area.resize(size);
+    area.show();
+    frame = area.addSubWindow(form);
+    frame->show();
+  }
   QMdiArea area;
-  area.resize(700, 450);
-  area.show();
-  auto* form = new TGrowingForm;
-  QMdiSubWindow* frame = area.addSubWindow(form);
-  frame->show();
+  TGrowingForm* form;
+  QMdiSubWindow* frame = nullptr;
+};
+
+TEST(FitToContents, ASubWindowGrowsForWhatShowsAndGoesBackWhenItHides) {
+  THostedForm hosted(QSize(700, 450));
+  TGrowingForm* form = hosted.form;
+  QMdiSubWindow* frame = hosted.frame;
   EXPECT_TRUE(LaidOutInFull(*form));
   const QSize before = frame->size();
 
@@ -94,12 +104,10 @@ TEST(FitToContents, ASubWindowGrowsForWhatShowsAndGoesBackWhenItHides) {
 }
 
 TEST(FitToContents, NeverGrowsPastTheEditorArea) {
-  QMdiArea area;
-  area.resize(300, 200);
-  area.show();
-  auto* form = new TGrowingForm(true);
-  QMdiSubWindow* frame = area.addSubWindow(form);
-  frame->show();
+  THostedForm hosted(QSize(300, 200), true);
+  QMdiArea& area = hosted.area;
+  TGrowingForm* form = hosted.form;
+  QMdiSubWindow* frame = hosted.frame;
   form->box->setChecked(true);
   ASSERT_GT(form->sizeHint().height(), area.viewport()->height());
   EXPECT_LE(frame->width(), area.viewport()->width());
@@ -138,24 +146,20 @@ TEST(LaidOutInFull, FindsCutCaptionsZeroHeightGroupsAndStrays) {
 }
 
 TEST(LaidOutInFull, FindsASubWindowOutsideTheEditorArea) {
-  QMdiArea area;
-  area.resize(500, 400);
-  area.show();
-  auto* form = new TGrowingForm;
-  QMdiSubWindow* frame = area.addSubWindow(form);
-  frame->show();
+  THostedForm hosted(QSize(500, 400));
+  QMdiArea& area = hosted.area;
+  TGrowingForm* form = hosted.form;
+  QMdiSubWindow* frame = hosted.frame;
   EXPECT_TRUE(LaidOutInFull(*form));
   frame->move(area.viewport()->width() - 50, 10);
   EXPECT_FALSE(LaidOutInFull(*form));
 }
 
 TEST(FitToContents, MovesAGrowingSubWindowBackIntoTheEditorArea) {
-  QMdiArea area;
-  area.resize(600, 450);
-  area.show();
-  auto* form = new TGrowingForm;
-  QMdiSubWindow* frame = area.addSubWindow(form);
-  frame->show();
+  THostedForm hosted(QSize(600, 450));
+  QMdiArea& area = hosted.area;
+  TGrowingForm* form = hosted.form;
+  QMdiSubWindow* frame = hosted.frame;
   const QSize room = area.viewport()->size();
   frame->move(room.width() - frame->width(), room.height() - frame->height());
   form->box->setChecked(true);
