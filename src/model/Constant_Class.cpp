@@ -17,6 +17,7 @@ bool ValidIndex(const std::vector<CConstants::Constant>& constants, int index) {
 }  // namespace
 
 void CConstants::Clear() {
+  NamesChanged();
   m_constants.clear();
 }
 
@@ -35,14 +36,17 @@ QString CConstants::Value(int index) const {
 }
 
 void CConstants::ReplaceAll(std::vector<Constant> constants) {
+  NamesChanged();
   m_constants = std::move(constants);
 }
 
 void CConstants::Append(const QString& name, const QString& value) {
+  NamesChanged();
   m_constants.push_back({name, value});
 }
 
 bool CConstants::ReadSection(CStream& str) {
+  NamesChanged();
   if (str.ReadInteger() != kSectionVersion) {
     return false;
   }

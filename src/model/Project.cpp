@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <map>
+#include <utility>
 
 namespace model {
 
@@ -105,7 +106,11 @@ std::array<const CResourceList*, 9> CProject::Lists() const {
 }
 
 CResourceList* CProject::List(int kind) {
-  for (CResourceList* list : Lists()) {
+  return const_cast<CResourceList*>(std::as_const(*this).List(kind));
+}
+
+const CResourceList* CProject::List(int kind) const {
+  for (const CResourceList* list : Lists()) {
     if (list->Kind() == kind) {
       return list;
     }

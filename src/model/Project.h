@@ -77,6 +77,7 @@ class CProject {
 
   // The list of a resource kind; nullptr for the single entries and unknown kinds.
   CResourceList* List(int kind);
+  const CResourceList* List(int kind) const;
 
   // The empty new project: a new game identifier and GUID, every section cleared, the default
   // tree; no changed flag set.

@@ -1,5 +1,6 @@
 #include "model/Resource_List.h"
 
+#include "model/Support_Section.h"
 #include "model/Support_Stream.h"
 
 namespace model {
@@ -96,6 +97,7 @@ CResourceList::CResourceList(int kind, Factory factory)
     : m_kind(kind), m_factory(std::move(factory)) {}
 
 int CResourceList::Add() {
+  NamesChanged();
   if (!m_factory) {
     return -1;
   }
@@ -115,6 +117,7 @@ int CResourceList::Duplicate(int index) {
 }
 
 bool CResourceList::Delete(int index) {
+  NamesChanged();
   if (!Exists(index)) {
     return false;
   }
@@ -146,6 +149,7 @@ QString CResourceList::NameOf(int index) const {
 }
 
 void CResourceList::SetName(int index, const QString& name) {
+  NamesChanged();
   if (!Exists(index)) {
     return;
   }
@@ -189,6 +193,7 @@ void CResourceList::SetTime(int index, platform::TDateTime time) {
 }
 
 void CResourceList::Clear() {
+  NamesChanged();
   m_slots.clear();
   m_changed = false;
 }

@@ -70,6 +70,8 @@ std::unique_ptr<CRecord> CTrigger::Clone() const {
 }
 
 CTriggerList::CTriggerList(const CTriggerList& other) : CSectionState(other) {
+  // Assignment goes through here: a snapshot put back may hold other constant names.
+  NamesChanged();
   m_slots.reserve(other.m_slots.size());
   for (const auto& trigger : other.m_slots) {
     m_slots.push_back(trigger ? std::make_unique<CTrigger>(*trigger) : nullptr);
@@ -140,10 +142,12 @@ int CTriggerList::FindByConstName(const QString& name) const {
 }
 
 void CTriggerList::Clear() {
+  NamesChanged();
   m_slots.clear();
 }
 
 bool CTriggerList::ReadSection(CStream& str) {
+  NamesChanged();
   if (str.ReadInteger() != kSectionVersion) {
     return false;
   }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace script {
@@ -14,36 +17,99 @@ inline constexpr std::int32_t kAnyArgumentCount = -1;
 // The argument count asked of an index outside the function table.
 inline constexpr std::int32_t kNoSuchFunction = -100;
 
+struct RBuiltinFunction {
+  const char* name;
+  std::int32_t argcount;
+};
+
+// The function table is registered group by group, in the order of FunctionGroups(); a
+// function's identifier is its place in that order, so the order is part of the contract.
+struct RFunctionGroup {
+  const char* caption;
+  std::span<const RBuiltinFunction> functions;
+};
+
+inline constexpr std::size_t kFunctionGroupCount = 14;
+
+const std::array<RFunctionGroup, kFunctionGroupCount>& FunctionGroups();
+
 // The vocabulary of the scripting language as the environment knows it without running it.
 // Filled once, on first use, and never changed afterwards; names compare exactly, case and all.
-// The built-in variables, constants and keywords join these tables with the code checker.
+// Names only: the values of constants and what functions do belong to the game runner.
 class CBuiltinNames {
  public:
   static constexpr std::int32_t kMaxFunctions = 2000;
+  static constexpr std::int32_t kMaxVariables = 1000;
 
   // Appends. A full table shows "INTERNAL ERROR: Adding too many functions" and adds nothing.
   void AddFunction(const QString& name, std::int32_t argcount);
+  // Append. A full table shows "INTERNAL ERROR: Adding too many global variables" (or "local
+  // variables") and adds nothing.
+  void AddGlobalVariable(const QString& name);
+  void AddLocalVariable(const QString& name);
+  // Appends; the constant table has no limit.
+  void AddConstant(const QString& name);
 
   std::int32_t FunctionCount() const { return static_cast<std::int32_t>(m_functions.size()); }
+  std::int32_t GlobalVariableCount() const { return m_globalVariables.Count(); }
+  std::int32_t LocalVariableCount() const { return m_localVariables.Count(); }
+  std::int32_t ConstantCount() const { return m_constants.Count(); }
+  // The keywords are the language's own, the same in every table: nothing registers them.
+  std::int32_t KeywordCount() const;
+
   // "non-existing function" outside the table.
   QString FunctionName(std::int32_t index) const;
+  // "non-existing variable" outside the table.
+  QString GlobalVariableName(std::int32_t index) const;
+  QString LocalVariableName(std::int32_t index) const;
+  // Empty outside the table.
+  QString ConstantName(std::int32_t index) const;
+  QString KeywordName(std::int32_t index) const;
+
   // The table index of the first entry of the name; a function's identifier is its index.
   std::optional<std::int32_t> FindFunction(const QString& name) const;
   // kAnyArgumentCount for a function taking any number, kNoSuchFunction outside the table.
   std::int32_t FunctionArgCount(std::int32_t index) const;
+
+  // A name may be in more than one table: "path_scale" is a function and a local variable,
+  // "self" a keyword and a constant.
+  bool IsBuiltinFunction(const QString& name) const { return m_firstIndex.contains(name); }
+  bool IsGlobalVariable(const QString& name) const { return m_globalVariables.Contains(name); }
+  bool IsLocalVariable(const QString& name) const { return m_localVariables.Contains(name); }
+  bool IsBuiltinConstant(const QString& name) const { return m_constants.Contains(name); }
+  bool IsKeyword(const QString& name) const;
 
  private:
   struct TFunction {
     QString name;
     std::int32_t argcount = 0;
   };
+  // The list serves lookups by index, the set lookups by name.
+  struct TNames {
+    std::vector<QString> names;
+    QSet<QString> set;
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(names.size()); }
+    void Add(const QString& name) {
+      names.push_back(name);
+      set.insert(name);
+    }
+    bool Contains(const QString& name) const { return set.contains(name); }
+    QString At(std::int32_t index, const QString& outside) const {
+      return index >= 0 && index < Count() ? names[static_cast<std::size_t>(index)] : outside;
+    }
+  };
+
   std::vector<TFunction> m_functions;
   // Only the first entry of a name is ever found.
   QHash<QString, std::int32_t> m_firstIndex;
+  TNames m_globalVariables;
+  TNames m_localVariables;
+  TNames m_constants;
 };
 
-// Registers the language's own functions into `names`.
-void RegisterBuiltinFunctions(CBuiltinNames& names);
+// Registers the language's functions, global and local variables and constants into `names`.
+void RegisterBuiltinNames(CBuiltinNames& names);
 
 // The process-wide tables, registered on first use.
 const CBuiltinNames& BuiltinNames();

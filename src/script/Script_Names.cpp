@@ -1,0 +1,119 @@
+#include "script/Script_Names.h"
+
+#include "model/Project.h"
+#include "model/Support_Section.h"
+#include "script/Builtin_Names.h"
+
+namespace script {
+
+namespace {
+
+const IExtensionNames* g_extensions = nullptr;
+
+}  // namespace
+
+void SetExtensionNames(const IExtensionNames* names) {
+  g_extensions = names;
+}
+
+std::int32_t RFunctionId::Identifier() const {
+  switch (kind) {
+    case Kind::Script:
+      return kScriptFunctionBase + index;
+    case Kind::Extension:
+      return kExtensionFunctionBase + index;
+    case Kind::Builtin:
+      break;
+  }
+  return index;
+}
+
+CProjectNames::CProjectNames(const model::CProject& project) : m_project(project) {}
+
+void CProjectNames::Refresh() const {
+  if (m_revision == model::NamesRevision()) {
+    return;
+  }
+  m_scripts.clear();
+  m_values.clear();
+  m_userConstants.clear();
+  const model::CProject& project = m_project;
+  for (const model::CResourceList* list :
+       {&project.objects, &project.sprites, &project.sounds, &project.backgrounds, &project.paths,
+        &project.fonts, &project.timelines, &project.scripts, &project.rooms}) {
+    for (int i = 0; i < list->Count(); ++i) {
+      if (list->Exists(i)) {
+        m_values.insert(list->NameOf(i));
+      }
+    }
+  }
+  // Downwards, so the lowest index of a name is the one kept.
+  for (int i = project.scripts.Count() - 1; i >= 0; --i) {
+    if (project.scripts.Exists(i)) {
+      m_scripts.insert(project.scripts.NameOf(i), i);
+    }
+  }
+  for (int i = 0; i < project.triggers.Count(); ++i) {
+    if (const model::CTrigger* trigger = project.triggers.Get(i);
+        trigger != nullptr && !trigger->i_constname.isEmpty()) {
+      m_values.insert(trigger->i_constname);
+    }
+  }
+  for (const model::CConstants::Constant& constant : project.constants.All()) {
+    m_userConstants.insert(constant.name);
+  }
+  m_revision = model::NamesRevision();
+}
+
+std::optional<RFunctionId> CProjectNames::FindFunction(const QString& name) const {
+  if (const std::optional<std::int32_t> builtin = BuiltinNames().FindFunction(name)) {
+    return RFunctionId{RFunctionId::Kind::Builtin, *builtin};
+  }
+  Refresh();
+  if (const auto script = m_scripts.constFind(name); script != m_scripts.cend()) {
+    return RFunctionId{RFunctionId::Kind::Script, *script};
+  }
+  if (g_extensions != nullptr) {
+    if (const std::optional<std::int32_t> id = g_extensions->FindFunction(name)) {
+      return RFunctionId{RFunctionId::Kind::Extension, *id};
+    }
+  }
+  return std::nullopt;
+}
+
+std::int32_t CProjectNames::FunctionArgCount(const RFunctionId& id) const {
+  switch (id.kind) {
+    case RFunctionId::Kind::Script:
+      return kAnyArgumentCount;
+    case RFunctionId::Kind::Extension:
+      return g_extensions != nullptr ? g_extensions->FunctionArgCount(id.index) : kNoSuchFunction;
+    case RFunctionId::Kind::Builtin:
+      break;
+  }
+  return BuiltinNames().FunctionArgCount(id.index);
+}
+
+bool CProjectNames::IsFunctionName(const QString& name) const {
+  return BuiltinNames().IsBuiltinFunction(name) ||
+         (g_extensions != nullptr && g_extensions->FindFunction(name).has_value());
+}
+
+bool CProjectNames::IsConstantName(const QString& name) const {
+  if (BuiltinNames().IsBuiltinConstant(name) ||
+      (g_extensions != nullptr && g_extensions->IsConstant(name))) {
+    return true;
+  }
+  Refresh();
+  return m_userConstants.contains(name);
+}
+
+bool CProjectNames::IsValueName(const QString& name) const {
+  if (BuiltinNames().IsBuiltinConstant(name) ||
+      (g_extensions != nullptr && g_extensions->IsConstant(name))) {
+    return true;
+  }
+  Refresh();
+  return m_values.contains(name);
+}
+
+}  // namespace script

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace model {
+class CProject;
+}
+
+namespace script {
+
+// The functions and constants of the extension packages a project uses. The packages supply
+// them; until they do, no extension names exist.
+class IExtensionNames {
+ public:
+  virtual ~IExtensionNames() = default;
+  // The package function's id, when a package in use has a function of this name.
+  virtual std::optional<std::int32_t> FindFunction(const QString& name) const = 0;
+  // The declared argument count of a function id FindFunction gave.
+  virtual std::int32_t FunctionArgCount(std::int32_t id) const = 0;
+  virtual bool IsConstant(const QString& name) const = 0;
+};
+
+// Installs the extension names lookups use (not owned; nullptr for none).
+void SetExtensionNames(const IExtensionNames* names);
+
+// A function the code calls, of one of three kinds. The kind travels with the number, so a
+// project with very many scripts never has one taken for an extension function.
+struct RFunctionId {
+  enum class Kind { Builtin, Script, Extension };
+  Kind kind = Kind::Builtin;
+  // The built-in table index, the script's index or the package function's id.
+  std::int32_t index = 0;
+
+  // The stored form: the index, 100000 + a script's index, 500000 + an extension id.
+  std::int32_t Identifier() const;
+  friend bool operator==(const RFunctionId&, const RFunctionId&) = default;
+};
+inline constexpr std::int32_t kScriptFunctionBase = 100000;
+inline constexpr std::int32_t kExtensionFunctionBase = 500000;
+
+// What the names of a project mean to its code: the built-in names joined with the project's
+// own (resources, scripts, trigger constants, user constants) and those of the extension
+// packages in use. The project's names are indexed once and the index reused until any of them
+// changes (model::NamesRevision), so a rename shows at the next lookup. Names compare exactly.
+class CProjectNames {
+ public:
+  explicit CProjectNames(const model::CProject& project);
+
+  // A built-in function first, then the project's script of that name (the lowest index), then
+  // a function of an extension package in use.
+  std::optional<RFunctionId> FindFunction(const QString& name) const;
+  // A built-in's count (kAnyArgumentCount for any, kNoSuchFunction outside the table), any
+  // number for a script, the declared count for an extension function.
+  std::int32_t FunctionArgCount(const RFunctionId& id) const;
+  // A built-in function or an extension function; scripts do not count.
+  bool IsFunctionName(const QString& name) const;
+  // A built-in constant, a user constant or an extension constant.
+  bool IsConstantName(const QString& name) const;
+  // The name of an existing resource of the nine kinds, a trigger's constant name, a built-in
+  // constant or an extension constant; user constants do not count.
+  bool IsValueName(const QString& name) const;
+
+ private:
+  void Refresh() const;
+
+  const model::CProject& m_project;
+  mutable std::optional<std::uint64_t> m_revision;
+  mutable QHash<QString, std::int32_t> m_scripts;
+  mutable QSet<QString> m_values;
+  mutable QSet<QString> m_userConstants;
+};
+
+}  // namespace script
