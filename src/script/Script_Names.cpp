@@ -10,6 +10,12 @@ namespace {
 
 const IExtensionNames* g_extensions = nullptr;
 
+// A constant of the language or of a package in use: the same for every project.
+bool IsFixedConstant(const QString& name) {
+  return BuiltinNames().IsBuiltinConstant(name) ||
+         (g_extensions != nullptr && g_extensions->IsConstant(name));
+}
+
 }  // namespace
 
 void SetExtensionNames(const IExtensionNames* names) {
@@ -99,8 +105,7 @@ bool CProjectNames::IsFunctionName(const QString& name) const {
 }
 
 bool CProjectNames::IsConstantName(const QString& name) const {
-  if (BuiltinNames().IsBuiltinConstant(name) ||
-      (g_extensions != nullptr && g_extensions->IsConstant(name))) {
+  if (IsFixedConstant(name)) {
     return true;
   }
   Refresh();
@@ -108,8 +113,7 @@ bool CProjectNames::IsConstantName(const QString& name) const {
 }
 
 bool CProjectNames::IsValueName(const QString& name) const {
-  if (BuiltinNames().IsBuiltinConstant(name) ||
-      (g_extensions != nullptr && g_extensions->IsConstant(name))) {
+  if (IsFixedConstant(name)) {
     return true;
   }
   Refresh();
