@@ -4,8 +4,10 @@
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
+#include "script/Code_Check.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QStringList>
 
@@ -22,6 +24,8 @@ void PrintUsage(std::FILE* to) {
       "  info FILE        load a project and print a summary of it as JSON\n"
       "  dump FILE        load a project and print all of it as canonical JSON, for diff\n"
       "  resave IN OUT    load IN and save it as OUT in the current version, without backups\n"
+      "  check-code FILE  check the code in a UTF-8 text file against the built-in names;\n"
+      "                   exit 0 when it is valid, 1 on an error\n"
       "  --version        print the version\n"
       "  --help           print this text\n"
       "\n"
@@ -71,6 +75,26 @@ int Resave(const QString& in, const QString& out) {
   return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
 }
 
+int CheckCodeFile(const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "Cannot read %s.\n", QFile::encodeName(file).constData());
+    return 2;
+  }
+  QString text = QString::fromUtf8(in.readAll());
+  // A byte-order mark is no part of the code the editor would show.
+  if (text.startsWith(QChar(0xFEFF))) {
+    text.remove(0, 1);
+  }
+  if (script::CheckCode(text)) {
+    std::puts("<No errors were found>");
+    return 0;
+  }
+  std::printf("line %d pos %d: %s\n", script::ErrorLine(), script::ErrorColumn(),
+              script::ErrorMessage().toUtf8().constData());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +121,9 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("resave") && args.size() == 3) {
     return Resave(args[1], args[2]);
+  }
+  if (command == QStringLiteral("check-code") && args.size() == 2) {
+    return CheckCodeFile(args[1]);
   }
   PrintUsage(stderr);
   return 2;

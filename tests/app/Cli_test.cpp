@@ -113,6 +113,34 @@ TEST(Cli, DumpPrintsTheWholeProjectTheSameAfterAResave) {
   EXPECT_EQ(failed.err, ("Error Loading: File \"" + missing + "\" does not exist.\n").toUtf8());
 }
 
+TEST(Cli, CheckCodeReportsTheFirstErrorWithItsPlace) {
+  const QString folder = testing_support::FreshFolder();
+  const struct {
+    const char* name;
+    QByteArray text;
+    int exitCode;
+    QByteArray out;
+  } cases[] = {
+      {"good.txt", "\xEF\xBB\xBFx = 1;\r\nshow_message(\"hi\")\r\n", 0, "<No errors were found>\n"},
+      {"bad.txt", "x = 1\r\ny 2\r\n", 1, "line 2 pos 3: Assignment operator expected.\n"},
+      // Positions count characters, not bytes.
+      {"unknown.txt", "x = '\xC3\xA9t\xC3\xA9' + no_such(1)", 1,
+       "line 1 pos 13: Unknown function or script: no_such\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = folder + QLatin1String(c.name);
+    testing_support::WriteWholeFile(file, c.text);
+    const CliRun run = Cli({QStringLiteral("check-code"), file});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out, c.out);
+  }
+  const CliRun missing = Cli({QStringLiteral("check-code"), folder + QStringLiteral("none.txt")});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(missing.out.isEmpty());
+  EXPECT_FALSE(missing.err.isEmpty());
+}
+
 TEST(Cli, FailedLoadsPrintTheMessagesAndExitNonZero) {
   const QString folder = testing_support::FreshFolder();
   const QString bad = folder + QStringLiteral("bad.vz81");
