@@ -1,10 +1,14 @@
 #include "BuildConfig.h"
+#include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Project_Dump.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
+#include "platform/Platform_Folders.h"
 #include "script/Code_Check.h"
+#include "script/Script_Names.h"
+#include "script/project/Project_Check.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +28,8 @@ void PrintUsage(std::FILE* to) {
       "  info FILE        load a project and print a summary of it as JSON\n"
       "  dump FILE        load a project and print all of it as canonical JSON, for diff\n"
       "  resave IN OUT    load IN and save it as OUT in the current version, without backups\n"
+      "  check FILE       load a project and check all its code as \"Checking All Scripts\"\n"
+      "                   does; exit 0 without errors, 1 with any, 2 when it does not load\n"
       "  check-code FILE  check the code in a UTF-8 text file against the built-in names;\n"
       "                   exit 0 when it is valid, 1 on an error\n"
       "  --version        print the version\n"
@@ -75,6 +81,27 @@ int Resave(const QString& in, const QString& out) {
   return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
 }
 
+int CheckProject(const QString& file) {
+  // The program's own libraries, as the IDE loads them: messages of the load go to stderr.
+  behaviour::ActionLibraries().LoadActionLibraries(
+      {platform::ProgramFolder() + QStringLiteral("lib"),
+       platform::ProgramFolder() + QStringLiteral("extensions"),
+       {},
+       {}});
+  model::CProject& project = model::Project();
+  if (!model::LoadProject(file, project, Context())) {
+    return 2;
+  }
+  const script::CProjectNames names(project);
+  const script::RInfoLines lines = script::CheckAllScripts(project, names);
+  for (const script::RInfoLine& line : lines) {
+    std::puts(line.text.toUtf8().constData());
+  }
+  // Every finding leads somewhere; the one line that does not says there is none.
+  const bool clean = lines.size() == 1 && lines.front().kind < 0;
+  return clean ? 0 : 1;
+}
+
 int CheckCodeFile(const QString& file) {
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) {
@@ -121,6 +148,9 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("resave") && args.size() == 3) {
     return Resave(args[1], args[2]);
+  }
+  if (command == QStringLiteral("check") && args.size() == 2) {
+    return CheckProject(args[1]);
   }
   if (command == QStringLiteral("check-code") && args.size() == 2) {
     return CheckCodeFile(args[1]);

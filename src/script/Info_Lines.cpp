@@ -123,6 +123,17 @@ RInfoLines AllConstants(const model::CProject& project) {
   return lines;
 }
 
+RInfoLines ExtensionHelpLines() {
+  RInfoLines lines;
+  if (const IExtensionNames* extensions = ExtensionNames()) {
+    for (const QString& line : extensions->HelpLines()) {
+      lines.push_back({line});
+    }
+  }
+  SortInfoLines(lines);
+  return lines;
+}
+
 RInfoLines ResourceNameReport(const model::CProject& project, const CProjectNames& names) {
   std::array<FirstIndex, kKinds.size() + 1> firsts;
   for (std::size_t k = 0; k < kKinds.size(); ++k) {

@@ -39,6 +39,10 @@ RInfoLines AllBuiltinFunctions();
 // "All Constants": the built-in constants, then the user constants, sorted together.
 RInfoLines AllConstants(const model::CProject& project);
 
+// "Functions and Constants from Extension Packages": the help lines of the packages in use,
+// sorted; none while no package supplies names.
+RInfoLines ExtensionHelpLines();
+
 // "Checking Resource Names": per existing resource (sprites, sounds, backgrounds, paths,
 // scripts, fonts, time lines, objects, rooms, each in index order) and per trigger with a
 // constant name, a line for each conflict of its name; "<No name conflicts were found>" alone

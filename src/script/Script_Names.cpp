@@ -22,6 +22,10 @@ void SetExtensionNames(const IExtensionNames* names) {
   g_extensions = names;
 }
 
+const IExtensionNames* ExtensionNames() {
+  return g_extensions;
+}
+
 std::int32_t RFunctionId::Identifier() const {
   switch (kind) {
     case Kind::Script:

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -23,10 +24,14 @@ class IExtensionNames {
   // The declared argument count of a function id FindFunction gave.
   virtual std::int32_t FunctionArgCount(std::int32_t id) const = 0;
   virtual bool IsConstant(const QString& name) const = 0;
+  // The lines of the "Functions and Constants from Extension Packages" window, unsorted.
+  virtual QStringList HelpLines() const = 0;
 };
 
 // Installs the extension names lookups use (not owned; nullptr for none).
 void SetExtensionNames(const IExtensionNames* names);
+// The installed ones; nullptr while there are none.
+const IExtensionNames* ExtensionNames();
 
 // A function the code calls, of one of three kinds. The kind travels with the number, so a
 // project with very many scripts never has one taken for an extension function.

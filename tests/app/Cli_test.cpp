@@ -113,6 +113,28 @@ TEST(Cli, DumpPrintsTheWholeProjectTheSameAfterAResave) {
   EXPECT_EQ(failed.err, ("Error Loading: File \"" + missing + "\" does not exist.\n").toUtf8());
 }
 
+TEST(Cli, CheckReportsEveryPieceOfCodeWithAnError) {
+  const QString folder = testing_support::FreshFolder();
+  const auto saved = [&](const char* name, const char* code) {
+    model::CProject project;
+    const int script = project.scripts.Add();
+    project.scripts.SetName(script, QStringLiteral("scr_main"));
+    project.scripts.GetAs<model::CScript>(script)->s_text = QString::fromLatin1(code);
+    const QString file = folder + QLatin1String(name);
+    EXPECT_TRUE(model::SaveProject(file, project, {}, {}));
+    return file;
+  };
+  const CliRun good = Cli({QStringLiteral("check"), saved("good.vz81", "a = 1")});
+  EXPECT_EQ(good.exitCode, 0);
+  EXPECT_EQ(good.out, "<No errors were found>\n");
+  const CliRun bad = Cli({QStringLiteral("check"), saved("bad.vz81", "a = 1\r\nb 2")});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.out, "In script scr_main line 2 pos 3: Assignment operator expected.\n");
+  const CliRun missing = Cli({QStringLiteral("check"), folder + QStringLiteral("none.vz81")});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(missing.out.isEmpty());
+}
+
 TEST(Cli, CheckCodeReportsTheFirstErrorWithItsPlace) {
   const QString folder = testing_support::FreshFolder();
   const struct {

@@ -21,6 +21,7 @@ class TPackageNames final : public IExtensionNames {
   }
   std::int32_t FunctionArgCount(std::int32_t id) const override { return id == 7 ? 3 : -100; }
   bool IsConstant(const QString& name) const override { return name == QLatin1String("PKG_MAX"); }
+  QStringList HelpLines() const override { return {}; }
 };
 
 class ProjectNamesTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "platform/Platform_TempFolder.h"
 #include "platform/ui/Platform_QtUi.h"
 #include "platform/ui/Platform_Widgets.h"
+#include "script/ui/Info_Form.h"
 #include "shell/FileTypes.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
@@ -301,15 +302,21 @@ void TMainForm::BuildActions() {
 
   MakeAction("ImportScripts1", QStringLiteral("&Import Scripts..."), {}, nullptr);
   MakeAction("ExportScripts1", QStringLiteral("&Export All Scripts..."), {}, nullptr);
-  MakeAction("ShowBuiltinVariables1", QStringLiteral("Show Built-in &Variables"), {}, nullptr);
-  MakeAction("ShowBuiltinFunctions1", QStringLiteral("Show Built-in &Functions"), {}, nullptr);
-  MakeAction("ShowExtensionFunctions1", QStringLiteral("Show E&xtension Functions"), {}, nullptr);
-  MakeAction("ShowConstants1", QStringLiteral("Show &Constants"), {}, nullptr);
-  MakeAction("ShowResourceNames1", QStringLiteral("Show &Resource Names"), {}, nullptr);
+  MakeAction("ShowBuiltinVariables1", QStringLiteral("Show Built-in &Variables"), {},
+             &F::ShowBuiltinVariables1Click);
+  MakeAction("ShowBuiltinFunctions1", QStringLiteral("Show Built-in &Functions"), {},
+             &F::ShowBuiltinFunctions1Click);
+  MakeAction("ShowExtensionFunctions1", QStringLiteral("Show E&xtension Functions"), {},
+             &F::ShowExtensionFunctions1Click);
+  MakeAction("ShowConstants1", QStringLiteral("Show &Constants"), {}, &F::ShowConstants1Click);
+  MakeAction("ShowResourceNames1", QStringLiteral("Show &Resource Names"), {},
+             &F::ShowResourceNames1Click);
   MakeAction("SearchinScripts1", QStringLiteral("&Search in Scripts..."),
-             QStringLiteral("Ctrl+Alt+F"), nullptr);
-  MakeAction("CheckResourceNames1", QStringLiteral("Check Resource &Names"), {}, nullptr);
-  MakeAction("CheckAllScripts1", QStringLiteral("Check &All Scripts"), {}, nullptr);
+             QStringLiteral("Ctrl+Alt+F"), &F::SearchinScripts1Click);
+  MakeAction("CheckResourceNames1", QStringLiteral("Check Resource &Names"), {},
+             &F::CheckResourceNames1Click);
+  MakeAction("CheckAllScripts1", QStringLiteral("Check &All Scripts"), {},
+             &F::CheckAllScripts1Click);
 
   MakeAction("Run1", QStringLiteral("&Run normally"), QStringLiteral("F5"), nullptr);
   MakeAction("Debug1", QStringLiteral("Run in &Debug mode"), QStringLiteral("F6"), nullptr);
@@ -834,6 +841,37 @@ QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
   }
 }
 
+void TMainForm::ShowInfoWindow(script::EInfoWindow window) {
+  QPointer<QMdiSubWindow>& open = m_infoWindows[window];
+  if (open) {
+    static_cast<script::TInfoForm*>(open->widget())->Refresh();
+    open->showNormal();
+    m_editors->setActiveSubWindow(open);
+    return;
+  }
+  open = AddInfoWindow(script::InfoContent(window, m_project));
+}
+
+QMdiSubWindow* TMainForm::AddInfoWindow(script::RInfoContent content) {
+  auto* form = new script::TInfoForm(std::move(content));
+  connect(form, &script::TInfoForm::LineClicked, this, &TMainForm::OpenInfoTarget);
+  QMdiSubWindow* frame = m_editors->addSubWindow(form);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->setWindowTitle(form->windowTitle());
+  frame->show();
+  platform::FitToContents(form);
+  CorrectMDIPosition(frame);
+  return frame;
+}
+
+void TMainForm::OpenInfoTarget(const script::RInfoLine& line) {
+  const model::CResourceList* list = m_project.List(line.kind);
+  if (list == nullptr || !list->Exists(line.index)) {
+    return;
+  }
+  OpenEditor(m_project.tree.LeafOf(line.kind, line.index));
+}
+
 void TMainForm::CloseWithoutQuestion(QMdiSubWindow* frame) {
   if (auto* sound = qobject_cast<TSoundForm*>(frame->widget())) {
     sound->CloseKeepingChanges();
@@ -1086,6 +1124,40 @@ void TMainForm::ArrangeIcons1Click() {
       left += window->width();
     }
   }
+}
+
+void TMainForm::ShowBuiltinVariables1Click() {
+  ShowInfoWindow(script::EInfoWindow::BuiltinVariables);
+}
+
+void TMainForm::ShowBuiltinFunctions1Click() {
+  ShowInfoWindow(script::EInfoWindow::BuiltinFunctions);
+}
+
+void TMainForm::ShowExtensionFunctions1Click() {
+  ShowInfoWindow(script::EInfoWindow::ExtensionNames);
+}
+
+void TMainForm::ShowConstants1Click() {
+  ShowInfoWindow(script::EInfoWindow::Constants);
+}
+
+void TMainForm::ShowResourceNames1Click() {
+  ShowInfoWindow(script::EInfoWindow::ResourceNames);
+}
+
+void TMainForm::SearchinScripts1Click() {
+  if (std::optional<script::RInfoContent> search = script::AskScriptSearch(m_project)) {
+    AddInfoWindow(std::move(*search));
+  }
+}
+
+void TMainForm::CheckResourceNames1Click() {
+  ShowInfoWindow(script::EInfoWindow::NameReport);
+}
+
+void TMainForm::CheckAllScripts1Click() {
+  ShowInfoWindow(script::EInfoWindow::ScriptCheck);
 }
 
 void TMainForm::CloseAll1Click() {

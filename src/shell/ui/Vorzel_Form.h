@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/project/Info_Windows.h"
 #include "shell/Vorzel_Logic.h"
 
 #include <QMainWindow>
@@ -119,6 +120,11 @@ class TMainForm : public QMainWindow {
   // Sound windows ask about unsaved changes when closed; here they keep them.
   void CloseWithoutQuestion(QMdiSubWindow* frame);
   CSoundPreview& SoundPreview();
+  // Shows the information window of a kind, made or recomputed, in front.
+  void ShowInfoWindow(script::EInfoWindow window);
+  QMdiSubWindow* AddInfoWindow(script::RInfoContent content);
+  // Opens what a line of an information window names, when it still exists.
+  void OpenInfoTarget(const script::RInfoLine& line);
   void ShowTutorial(const QString& name);
   void ShowTutorialPage();
 
@@ -152,6 +158,14 @@ class TMainForm : public QMainWindow {
   void AddFont1Click();
   void AddTimeLine1Click();
   void ChangeGameOptions1Click();
+  void ShowBuiltinVariables1Click();
+  void ShowBuiltinFunctions1Click();
+  void ShowExtensionFunctions1Click();
+  void ShowConstants1Click();
+  void ShowResourceNames1Click();
+  void SearchinScripts1Click();
+  void CheckResourceNames1Click();
+  void CheckAllScripts1Click();
   void Cascade1Click();
   void ArrangeIcons1Click();
   void CloseAll1Click();
@@ -170,6 +184,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CSoundPreview> m_soundPreview;
   // The one editor window of each resource, by kind and slot.
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
+  // The one window of each kind of information.
+  std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
 
   bool m_firstShow = true;
   bool m_closingAll = false;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -615,6 +616,57 @@ TEST_F(VorzelFormTest, EditorWindowsArePlacedAndClosedTogether) {
   Action("CloseAll1")->trigger();
   EXPECT_EQ(closed, (std::vector<int>{3, 2, 1}));
   EXPECT_FALSE(form.ClosingAll());
+}
+
+TEST_F(VorzelFormTest, TheScriptsMenuShowsOneWindowOfEachInformationAndOneForEachSearch) {
+  TMainForm& form = Shown();
+  Action("AddBackground1")->trigger();
+  form.EditorArea()->closeAllSubWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const auto titles = [&form] {
+    QStringList list;
+    for (const QMdiSubWindow* frame : form.EditorArea()->subWindowList()) {
+      list << frame->windowTitle();
+    }
+    return list;
+  };
+  const auto lineOf = [](const QMdiSubWindow* frame, int row) {
+    QListWidget* list = frame->widget()->findChild<QListWidget*>();
+    return list->count() > row ? list->item(row)->text() : QString();
+  };
+
+  Action("ShowResourceNames1")->trigger();
+  Action("CheckAllScripts1")->trigger();
+  ASSERT_EQ(titles(), (QStringList{"All Resource Names", "Checking All Scripts"}));
+  QMdiSubWindow* names = form.EditorArea()->subWindowList()[0];
+  EXPECT_EQ(lineOf(names, 0), QStringLiteral("background0: background"));
+  EXPECT_TRUE(testing_support::LaidOutInFull(*names->widget()));
+
+  // Asked again, the window is recomputed and brought to the front.
+  m_project.backgrounds.SetName(0, QStringLiteral("bk_sky"));
+  Action("ShowResourceNames1")->trigger();
+  EXPECT_EQ(form.EditorArea()->subWindowList().size(), 2);
+  EXPECT_EQ(form.EditorArea()->activeSubWindow(), names);
+  EXPECT_EQ(lineOf(names, 0), QStringLiteral("bk_sky: background"));
+
+  // A click opens the resource a line names.
+  QListWidget* list = names->widget()->findChild<QListWidget*>();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  EXPECT_TRUE(titles().contains(QStringLiteral("Background Properties: bk_sky")));
+
+  m_ui.ReplyText(QStringLiteral("x")).ReplyText(QStringLiteral("x")).ReplyText(std::nullopt);
+  for (int i = 0; i < 3; ++i) {
+    Action("SearchinScripts1")->trigger();
+  }
+  EXPECT_EQ(titles().count(QStringLiteral("Searching Scripts for \"x\"")), 2);
+
+  Action("CloseAll1")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(titles().isEmpty());
+  // Closed windows are made anew.
+  Action("CheckResourceNames1")->trigger();
+  EXPECT_EQ(titles(), QStringList{"Checking Resource Names"});
 }
 
 }  // namespace
