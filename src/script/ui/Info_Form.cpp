@@ -5,6 +5,7 @@
 #include "platform/ui/Platform_Widgets.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
@@ -16,15 +17,50 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace script {
 
 namespace {
 
 // Printed margins, in the printer's own units.
 constexpr double kPrintMargin = 200.0;
-// The list opens this many lines high and characters wide, when they are there to show.
+// The list opens this many lines high and at most this many characters wide, as wide as the
+// longest of the first lines.
 constexpr int kOpenLines = 24;
+constexpr int kMinColumns = 40;
 constexpr int kOpenColumns = 80;
+constexpr int kMeasuredLines = 200;
+
+// The printer of the tool bar, drawn in the palette's text colour so it shows on dark windows too.
+QIcon PrinterIcon(const QPalette& palette) {
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette.color(QPalette::WindowText), 2));
+  painter.setBrush(palette.color(QPalette::Base));
+  painter.drawRect(QRectF(9, 3, 14, 10));  // the paper going in
+  painter.setBrush(palette.color(QPalette::Mid));
+  painter.drawRoundedRect(QRectF(3, 12, 26, 12), 3, 3);
+  painter.setBrush(palette.color(QPalette::Base));
+  painter.drawRect(QRectF(9, 19, 14, 10));  // the printed page
+  painter.drawLine(QPointF(12, 23), QPointF(20, 23));
+  painter.drawLine(QPointF(12, 26), QPointF(18, 26));
+  return QIcon(picture);
+}
+
+// The cross of Close, in the same ink.
+QIcon CloseIcon(const QPalette& palette) {
+  QPixmap picture(32, 32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(palette.color(QPalette::WindowText), 3.5, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(8, 8), QPointF(24, 24));
+  painter.drawLine(QPointF(24, 8), QPointF(8, 24));
+  return QIcon(picture);
+}
 
 }  // namespace
 
@@ -35,21 +71,21 @@ TInfoForm::TInfoForm(RInfoContent content, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* bar = new QToolBar(this);
+  m_bar = new QToolBar(this);
+  QToolBar* bar = m_bar;
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  QAction* close =
-      bar->addAction(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"),
-                     this, [this] { platform::CloseEditorWindow(this); });
-  close->setToolTip(QStringLiteral("Close the window"));
+  m_close = bar->addAction(CloseIcon(palette()), QStringLiteral("Close"), this,
+                           [this] { platform::CloseEditorWindow(this); });
+  m_close->setToolTip(QStringLiteral("Close the window"));
   QAction* refresh = bar->addAction(style()->standardIcon(QStyle::SP_BrowserReload),
                                     QStringLiteral("Refresh"), this, &TInfoForm::Refresh);
   refresh->setToolTip(QStringLiteral("Compute the lines again"));
   QAction* save = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                  QStringLiteral("Save..."), this, &TInfoForm::SaveLines);
   save->setToolTip(QStringLiteral("Save the lines to a file"));
-  QAction* print = bar->addAction(QIcon::fromTheme(QStringLiteral("document-print")),
-                                  QStringLiteral("Print..."), this, &TInfoForm::PrintLines);
-  print->setToolTip(QStringLiteral("Print the lines"));
+  m_print = bar->addAction(PrinterIcon(palette()), QStringLiteral("Print..."), this,
+                           &TInfoForm::PrintLines);
+  m_print->setToolTip(QStringLiteral("Print the lines"));
   layout->addWidget(bar);
 
   m_hint = platform::PlainLabel(m_content.hint);
@@ -71,16 +107,28 @@ TInfoForm::TInfoForm(RInfoContent content, QWidget* parent)
   });
 
   Refresh();
+}
+
+QSize TInfoForm::sizeHint() const {
   const QFontMetrics metrics(m_list->font());
-  m_list->setMinimumSize(metrics.averageCharWidth() * 30, metrics.height() * 6);
+  const int column = metrics.averageCharWidth();
   int widest = 0;
-  for (int row = 0; row < m_list->count() && row < kOpenLines * 8; ++row) {
+  for (int row = 0; row < m_list->count() && row < kMeasuredLines; ++row) {
     widest = std::max(widest, metrics.horizontalAdvance(m_list->item(row)->text()));
   }
-  const int width =
-      std::clamp(widest + 4 * metrics.averageCharWidth(), metrics.averageCharWidth() * 40,
-                 metrics.averageCharWidth() * kOpenColumns);
-  resize(std::max(width, bar->sizeHint().width()), metrics.height() * kOpenLines);
+  const int width = std::clamp(widest + 4 * column, kMinColumns * column, kOpenColumns * column);
+  const int bars =
+      m_bar->sizeHint().height() + (m_hint->isHidden() ? 0 : m_hint->sizeHint().height());
+  return {std::max(width, m_bar->sizeHint().width()),
+          bars + metrics.height() * kOpenLines + 2 * m_list->frameWidth()};
+}
+
+void TInfoForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) {
+    m_close->setIcon(CloseIcon(palette()));
+    m_print->setIcon(PrinterIcon(palette()));
+  }
+  QWidget::changeEvent(event);
 }
 
 void TInfoForm::Refresh() {

@@ -4,9 +4,11 @@
 
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QPrinter;
+class QToolBar;
 
 namespace script {
 
@@ -21,6 +23,8 @@ class TInfoForm : public QWidget {
   // Computes the lines anew; the window shows at most kMaxInfoLines of them.
   void Refresh();
   const RInfoLines& Lines() const { return m_lines; }
+  // Wide enough for the lines up to about 80 characters, about 24 lines high.
+  QSize sizeHint() const override;
 
   // Asks for a file and saves the lines to it.
   void SaveLines();
@@ -32,9 +36,15 @@ class TInfoForm : public QWidget {
  signals:
   void LineClicked(const script::RInfoLine& line);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   RInfoContent m_content;
   RInfoLines m_lines;
+  QToolBar* m_bar = nullptr;
+  QAction* m_close = nullptr;
+  QAction* m_print = nullptr;
   QLabel* m_hint = nullptr;
   QListWidget* m_list = nullptr;
 };
