@@ -1915,14 +1915,9 @@ bool IsAsciiLetter(QChar c) {
          (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-const QSet<QString>& KeywordSet() {
-  static const QSet<QString> keywords = [] {
-    QSet<QString> set;
-    for (const char* keyword : kKeywords) {
-      set.insert(QLatin1String(keyword));
-    }
-    return set;
-  }();
+const QSet<QStringView>& KeywordSet() {
+  static const std::vector<QString> words(std::begin(kKeywords), std::end(kKeywords));
+  static const QSet<QStringView> keywords(words.begin(), words.end());
   return keywords;
 }
 
@@ -1941,8 +1936,10 @@ void CBuiltinNames::AddFunction(const QString& name, std::int32_t argcount) {
     ShowError(QStringLiteral("INTERNAL ERROR: Adding too many functions"));
     return;
   }
-  m_firstIndex.insert(name, m_firstIndex.value(name, FunctionCount()));
   m_functions.push_back({name, argcount});
+  if (!m_firstIndex.contains(name)) {
+    m_firstIndex.insert(m_functions.back().name, FunctionCount() - 1);
+  }
 }
 
 void CBuiltinNames::AddGlobalVariable(const QString& name) {
@@ -1992,7 +1989,7 @@ QString CBuiltinNames::KeywordName(std::int32_t index) const {
              : QString();
 }
 
-std::optional<std::int32_t> CBuiltinNames::FindFunction(const QString& name) const {
+std::optional<std::int32_t> CBuiltinNames::FindFunction(QStringView name) const {
   const auto found = m_firstIndex.constFind(name);
   if (found == m_firstIndex.cend()) {
     return std::nullopt;
@@ -2006,7 +2003,7 @@ std::int32_t CBuiltinNames::FunctionArgCount(std::int32_t index) const {
              : kNoSuchFunction;
 }
 
-bool CBuiltinNames::IsKeyword(const QString& name) const {
+bool CBuiltinNames::IsKeyword(QStringView name) const {
   return KeywordSet().contains(name);
 }
 
@@ -2036,7 +2033,7 @@ const CBuiltinNames& BuiltinNames() {
   return names;
 }
 
-std::optional<std::int32_t> BuiltinArgCount(const QString& name) {
+std::optional<std::int32_t> BuiltinArgCount(QStringView name) {
   const CBuiltinNames& names = BuiltinNames();
   const std::optional<std::int32_t> index = names.FindFunction(name);
   if (!index) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -67,42 +68,44 @@ class CBuiltinNames {
   QString KeywordName(std::int32_t index) const;
 
   // The table index of the first entry of the name; a function's identifier is its index.
-  std::optional<std::int32_t> FindFunction(const QString& name) const;
+  std::optional<std::int32_t> FindFunction(QStringView name) const;
   // kAnyArgumentCount for a function taking any number, kNoSuchFunction outside the table.
   std::int32_t FunctionArgCount(std::int32_t index) const;
 
   // A name may be in more than one table: "path_scale" is a function and a local variable,
   // "self" a keyword and a constant.
-  bool IsBuiltinFunction(const QString& name) const { return m_firstIndex.contains(name); }
-  bool IsGlobalVariable(const QString& name) const { return m_globalVariables.Contains(name); }
-  bool IsLocalVariable(const QString& name) const { return m_localVariables.Contains(name); }
-  bool IsBuiltinConstant(const QString& name) const { return m_constants.Contains(name); }
-  bool IsKeyword(const QString& name) const;
+  bool IsBuiltinFunction(QStringView name) const { return m_firstIndex.contains(name); }
+  bool IsGlobalVariable(QStringView name) const { return m_globalVariables.Contains(name); }
+  bool IsLocalVariable(QStringView name) const { return m_localVariables.Contains(name); }
+  bool IsBuiltinConstant(QStringView name) const { return m_constants.Contains(name); }
+  bool IsKeyword(QStringView name) const;
 
  private:
   struct TFunction {
     QString name;
     std::int32_t argcount = 0;
   };
-  // The list serves lookups by index, the set lookups by name.
+  // The list serves lookups by index, the set lookups by name. The set views the list's
+  // strings, which are never changed, so that a name in the checked text is looked up without
+  // a copy (a copy of the tables shares the strings, so the views stay valid).
   struct TNames {
     std::vector<QString> names;
-    QSet<QString> set;
+    QSet<QStringView> set;
 
     std::int32_t Count() const { return static_cast<std::int32_t>(names.size()); }
     void Add(const QString& name) {
       names.push_back(name);
-      set.insert(name);
+      set.insert(names.back());
     }
-    bool Contains(const QString& name) const { return set.contains(name); }
+    bool Contains(QStringView name) const { return set.contains(name); }
     QString At(std::int32_t index, const QString& outside) const {
       return index >= 0 && index < Count() ? names[static_cast<std::size_t>(index)] : outside;
     }
   };
 
   std::vector<TFunction> m_functions;
-  // Only the first entry of a name is ever found.
-  QHash<QString, std::int32_t> m_firstIndex;
+  // Only the first entry of a name is ever found. Views of the names in m_functions.
+  QHash<QStringView, std::int32_t> m_firstIndex;
   TNames m_globalVariables;
   TNames m_localVariables;
   TNames m_constants;
@@ -116,7 +119,7 @@ const CBuiltinNames& BuiltinNames();
 
 // The argument count of the built-in function of that name in the process-wide table, none
 // when the language has no such function.
-std::optional<std::int32_t> BuiltinArgCount(const QString& name);
+std::optional<std::int32_t> BuiltinArgCount(QStringView name);
 
 // An ASCII letter or "_", then ASCII letters, digits and "_"; never empty.
 bool IsValidName(const QString& name);

@@ -10,12 +10,12 @@ std::vector<RToken2> Classify(const std::vector<RToken1>& tokens, const CProject
     const RToken1& token = tokens[i];
     RToken2 out{token.symbol, 0, token.position};
     if (token.symbol == TSymbol::Identifier) {
-      const QString name = token.str.toString();
+      const QStringView name = token.str;
       if (i + 1 < tokens.size() && tokens[i + 1].symbol == TSymbol::OpenParen) {
         const std::optional<RFunctionId> function = names.FindFunction(name);
         if (!function) {
           throw RCheckFailure{token.position,
-                              QStringLiteral("Unknown function or script: ") + name};
+                              QStringLiteral("Unknown function or script: ") + name.toString()};
         }
         out.symbol = TSymbol::Function;
         out.ind = static_cast<std::int32_t>(functions.size());

@@ -11,9 +11,9 @@ namespace {
 const IExtensionNames* g_extensions = nullptr;
 
 // A constant of the language or of a package in use: the same for every project.
-bool IsFixedConstant(const QString& name) {
+bool IsFixedConstant(QStringView name) {
   return BuiltinNames().IsBuiltinConstant(name) ||
-         (g_extensions != nullptr && g_extensions->IsConstant(name));
+         (g_extensions != nullptr && g_extensions->IsConstant(name.toString()));
 }
 
 }  // namespace
@@ -47,35 +47,43 @@ void CProjectNames::Refresh() const {
   m_scripts.clear();
   m_values.clear();
   m_userConstants.clear();
+  m_held.clear();
   const model::CProject& project = m_project;
+  // A view of a held copy: the copy shares the name's characters and keeps them, wherever the
+  // vector moves it.
+  const auto hold = [this](const QString& name) -> QStringView {
+    return m_held.emplace_back(name);
+  };
   for (const model::CResourceList* list :
        {&project.objects, &project.sprites, &project.sounds, &project.backgrounds, &project.paths,
-        &project.fonts, &project.timelines, &project.scripts, &project.rooms}) {
+        &project.fonts, &project.timelines, &project.rooms}) {
     for (int i = 0; i < list->Count(); ++i) {
       if (list->Exists(i)) {
-        m_values.insert(list->NameOf(i));
+        m_values.insert(hold(list->NameOf(i)));
       }
     }
   }
   // Downwards, so the lowest index of a name is the one kept.
   for (int i = project.scripts.Count() - 1; i >= 0; --i) {
     if (project.scripts.Exists(i)) {
-      m_scripts.insert(project.scripts.NameOf(i), i);
+      const QStringView name = hold(project.scripts.NameOf(i));
+      m_values.insert(name);
+      m_scripts.insert(name, i);
     }
   }
   for (int i = 0; i < project.triggers.Count(); ++i) {
     if (const model::CTrigger* trigger = project.triggers.Get(i);
         trigger != nullptr && !trigger->i_constname.isEmpty()) {
-      m_values.insert(trigger->i_constname);
+      m_values.insert(hold(trigger->i_constname));
     }
   }
   for (const model::CConstants::Constant& constant : project.constants.All()) {
-    m_userConstants.insert(constant.name);
+    m_userConstants.insert(hold(constant.name));
   }
   m_revision = model::NamesRevision();
 }
 
-std::optional<RFunctionId> CProjectNames::FindFunction(const QString& name) const {
+std::optional<RFunctionId> CProjectNames::FindFunction(QStringView name) const {
   if (const std::optional<std::int32_t> builtin = BuiltinNames().FindFunction(name)) {
     return RFunctionId{RFunctionId::Kind::Builtin, *builtin};
   }
@@ -84,7 +92,7 @@ std::optional<RFunctionId> CProjectNames::FindFunction(const QString& name) cons
     return RFunctionId{RFunctionId::Kind::Script, *script};
   }
   if (g_extensions != nullptr) {
-    if (const std::optional<std::int32_t> id = g_extensions->FindFunction(name)) {
+    if (const std::optional<std::int32_t> id = g_extensions->FindFunction(name.toString())) {
       return RFunctionId{RFunctionId::Kind::Extension, *id};
     }
   }
@@ -103,12 +111,12 @@ std::int32_t CProjectNames::FunctionArgCount(const RFunctionId& id) const {
   return BuiltinNames().FunctionArgCount(id.index);
 }
 
-bool CProjectNames::IsFunctionName(const QString& name) const {
+bool CProjectNames::IsFunctionName(QStringView name) const {
   return BuiltinNames().IsBuiltinFunction(name) ||
-         (g_extensions != nullptr && g_extensions->FindFunction(name).has_value());
+         (g_extensions != nullptr && g_extensions->FindFunction(name.toString()).has_value());
 }
 
-bool CProjectNames::IsConstantName(const QString& name) const {
+bool CProjectNames::IsConstantName(QStringView name) const {
   if (IsFixedConstant(name)) {
     return true;
   }
@@ -116,7 +124,7 @@ bool CProjectNames::IsConstantName(const QString& name) const {
   return m_userConstants.contains(name);
 }
 
-bool CProjectNames::IsValueName(const QString& name) const {
+bool CProjectNames::IsValueName(QStringView name) const {
   if (IsFixedConstant(name)) {
     return true;
   }

@@ -4,9 +4,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace model {
 class CProject;
@@ -58,26 +60,29 @@ class CProjectNames {
 
   // A built-in function first, then the project's script of that name (the lowest index), then
   // a function of an extension package in use.
-  std::optional<RFunctionId> FindFunction(const QString& name) const;
+  std::optional<RFunctionId> FindFunction(QStringView name) const;
   // A built-in's count (kAnyArgumentCount for any, kNoSuchFunction outside the table), any
   // number for a script, the declared count for an extension function.
   std::int32_t FunctionArgCount(const RFunctionId& id) const;
   // A built-in function or an extension function; scripts do not count.
-  bool IsFunctionName(const QString& name) const;
+  bool IsFunctionName(QStringView name) const;
   // A built-in constant, a user constant or an extension constant.
-  bool IsConstantName(const QString& name) const;
+  bool IsConstantName(QStringView name) const;
   // The name of an existing resource of the nine kinds, a trigger's constant name, a built-in
   // constant or an extension constant; user constants do not count.
-  bool IsValueName(const QString& name) const;
+  bool IsValueName(QStringView name) const;
 
  private:
   void Refresh() const;
 
   const model::CProject& m_project;
   mutable std::optional<std::uint64_t> m_revision;
-  mutable QHash<QString, std::int32_t> m_scripts;
-  mutable QSet<QString> m_values;
-  mutable QSet<QString> m_userConstants;
+  // Copies of the project's names (sharing their text), which the sets below view, so that a
+  // name in the checked text is looked up without a copy.
+  mutable std::vector<QString> m_held;
+  mutable QHash<QStringView, std::int32_t> m_scripts;
+  mutable QSet<QStringView> m_values;
+  mutable QSet<QStringView> m_userConstants;
 };
 
 }  // namespace script

@@ -120,17 +120,17 @@ TEST(BuiltinNames, LookupIsExactAndCaseSensitive) {
                {"choose", kAnyArgumentCount},
                {"Brightnook_EnableAlphaBlend", 1}};
   for (const auto& f : found) {
-    const std::optional<std::int32_t> index = names.FindFunction(QLatin1String(f.name));
+    const std::optional<std::int32_t> index = names.FindFunction(QString::fromLatin1(f.name));
     ASSERT_TRUE(index) << f.name;
-    EXPECT_TRUE(names.IsBuiltinFunction(QLatin1String(f.name))) << f.name;
+    EXPECT_TRUE(names.IsBuiltinFunction(QString::fromLatin1(f.name))) << f.name;
     EXPECT_EQ(names.FunctionName(*index), QLatin1String(f.name));
     EXPECT_EQ(names.FunctionArgCount(*index), f.argcount) << f.name;
-    EXPECT_EQ(BuiltinArgCount(QLatin1String(f.name)), f.argcount) << f.name;
+    EXPECT_EQ(BuiltinArgCount(QString::fromLatin1(f.name)), f.argcount) << f.name;
   }
   for (const char* missing : {"Action_move", "action_move ", "begin", "", "action_set_variable"}) {
-    EXPECT_FALSE(names.FindFunction(QLatin1String(missing))) << missing;
-    EXPECT_FALSE(names.IsBuiltinFunction(QLatin1String(missing))) << missing;
-    EXPECT_FALSE(BuiltinArgCount(QLatin1String(missing))) << missing;
+    EXPECT_FALSE(names.FindFunction(QString::fromLatin1(missing))) << missing;
+    EXPECT_FALSE(names.IsBuiltinFunction(QString::fromLatin1(missing))) << missing;
+    EXPECT_FALSE(BuiltinArgCount(QString::fromLatin1(missing))) << missing;
   }
   EXPECT_EQ(names.FunctionArgCount(-1), kNoSuchFunction);
   EXPECT_EQ(names.FunctionArgCount(names.FunctionCount()), kNoSuchFunction);
@@ -146,7 +146,7 @@ TEST(BuiltinNames, ASecondEntryOfANameIsNeverFound) {
 
 using CountOf = std::int32_t (CBuiltinNames::*)() const;
 using NameAt = QString (CBuiltinNames::*)(std::int32_t) const;
-using Holds = bool (CBuiltinNames::*)(const QString&) const;
+using Holds = bool (CBuiltinNames::*)(QStringView) const;
 
 TEST(BuiltinNames, TheOtherTablesInRegistrationOrder) {
   const struct {
