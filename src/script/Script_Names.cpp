@@ -54,27 +54,35 @@ void CProjectNames::Refresh() const {
   const auto hold = [this](const QString& name) -> QStringView {
     return m_held.emplace_back(name);
   };
-  for (const model::CResourceList* list :
-       {&project.objects, &project.sprites, &project.sounds, &project.backgrounds, &project.paths,
-        &project.fonts, &project.timelines, &project.rooms}) {
-    for (int i = 0; i < list->Count(); ++i) {
-      if (list->Exists(i)) {
-        m_values.insert(hold(list->NameOf(i)));
+  const auto add = [this](QStringView name, EProjectName what) {
+    if (!m_values.contains(name)) {
+      m_values.insert(name, what);
+    }
+  };
+  const auto addAll = [&](std::initializer_list<const model::CResourceList*> lists) {
+    for (const model::CResourceList* list : lists) {
+      for (int i = 0; i < list->Count(); ++i) {
+        if (list->Exists(i)) {
+          add(hold(list->NameOf(i)), EProjectName::Resource);
+        }
       }
     }
-  }
+  };
+  addAll(
+      {&project.objects, &project.rooms, &project.sprites, &project.sounds, &project.backgrounds});
   // Downwards, so the lowest index of a name is the one kept.
   for (int i = project.scripts.Count() - 1; i >= 0; --i) {
     if (project.scripts.Exists(i)) {
       const QStringView name = hold(project.scripts.NameOf(i));
-      m_values.insert(name);
+      add(name, EProjectName::Script);
       m_scripts.insert(name, i);
     }
   }
+  addAll({&project.paths, &project.fonts, &project.timelines});
   for (int i = 0; i < project.triggers.Count(); ++i) {
     if (const model::CTrigger* trigger = project.triggers.Get(i);
         trigger != nullptr && !trigger->i_constname.isEmpty()) {
-      m_values.insert(hold(trigger->i_constname));
+      add(hold(trigger->i_constname), EProjectName::TriggerConstant);
     }
   }
   for (const model::CConstants::Constant& constant : project.constants.All()) {
@@ -130,6 +138,11 @@ bool CProjectNames::IsValueName(QStringView name) const {
   }
   Refresh();
   return m_values.contains(name);
+}
+
+CProjectNames::EProjectName CProjectNames::ProjectName(QStringView name) const {
+  Refresh();
+  return m_values.value(name, EProjectName::None);
 }
 
 }  // namespace script

@@ -72,6 +72,12 @@ class CProjectNames {
   // constant or an extension constant; user constants do not count.
   bool IsValueName(QStringView name) const;
 
+  // What a name of the project is, when several kinds share it the first of: an object, room,
+  // sprite, sound or background; a script; a path, font or time line; a trigger's constant.
+  // (This is the order in which the editor colours names.)
+  enum class EProjectName : std::uint8_t { None, Resource, Script, TriggerConstant };
+  EProjectName ProjectName(QStringView name) const;
+
  private:
   void Refresh() const;
 
@@ -81,7 +87,8 @@ class CProjectNames {
   // name in the checked text is looked up without a copy.
   mutable std::vector<QString> m_held;
   mutable QHash<QStringView, std::int32_t> m_scripts;
-  mutable QSet<QStringView> m_values;
+  // Every name of a resource, script or trigger constant, with what it names first.
+  mutable QHash<QStringView, EProjectName> m_values;
   mutable QSet<QStringView> m_userConstants;
 };
 
