@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when any is missing.
-# Does nothing (and needs no network) when all are present. Sourced or run by run.sh and test.sh.
+# Installs the Debian packages the build, the tests and the program need, when any is missing,
+# and any further packages named as arguments (bench.sh's own). Does nothing (and needs no
+# network) when all are present. Run by run.sh, test.sh and bench.sh.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   fonts-liberation2 fonts-croscore fonts-crosextra-carlito fonts-crosextra-caladea
   libopenal-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev libgmock-dev libbenchmark-dev
+  "$@"
 )
 
 missing=()
