@@ -66,6 +66,14 @@ class CBuiltinNames {
   // Empty outside the table.
   QString ConstantName(std::int32_t index) const;
   QString KeywordName(std::int32_t index) const;
+  // The names of entries inside the tables, as views of the tables' own strings, which never
+  // change.
+  QStringView FunctionNameView(std::int32_t index) const {
+    return m_functions[static_cast<std::size_t>(index)].name;
+  }
+  QStringView ConstantNameView(std::int32_t index) const {
+    return m_constants.names[static_cast<std::size_t>(index)];
+  }
 
   // The table index of the first entry of the name; a function's identifier is its index.
   std::optional<std::int32_t> FindFunction(QStringView name) const;

@@ -4,16 +4,16 @@
 #include "model/Support_Section.h"
 #include "script/Builtin_Names.h"
 
+#include <functional>
+
 namespace script {
 
 namespace {
 
 const IExtensionNames* g_extensions = nullptr;
 
-// A constant of the language or of a package in use: the same for every project.
-bool IsFixedConstant(QStringView name) {
-  return BuiltinNames().IsBuiltinConstant(name) ||
-         (g_extensions != nullptr && g_extensions->IsConstant(name.toString()));
+bool IsExtensionConstant(QStringView name) {
+  return g_extensions != nullptr && g_extensions->IsConstant(name.toString());
 }
 
 }  // namespace
@@ -44,26 +44,35 @@ void CProjectNames::Refresh() const {
   if (m_revision == model::NamesRevision()) {
     return;
   }
-  m_scripts.clear();
-  m_values.clear();
-  m_userConstants.clear();
+  m_table.clear();
   m_held.clear();
+  const CBuiltinNames& builtin = BuiltinNames();
+  // Downwards, so the first entry of a name is the one kept.
+  for (std::int32_t i = builtin.FunctionCount() - 1; i >= 0; --i) {
+    m_table[builtin.FunctionNameView(i)].builtinFunction = i;
+  }
+  for (std::int32_t i = 0; i < builtin.ConstantCount(); ++i) {
+    m_table[builtin.ConstantNameView(i)].builtinConstant = true;
+  }
   const model::CProject& project = m_project;
   // A view of a held copy: the copy shares the name's characters and keeps them, wherever the
   // vector moves it.
-  const auto hold = [this](const QString& name) -> QStringView {
-    return m_held.emplace_back(name);
+  const auto hold = [this](const QString& name) -> REntry& {
+    return m_table[m_held.emplace_back(name)];
   };
-  const auto add = [this](QStringView name, EProjectName what) {
-    if (!m_values.contains(name)) {
-      m_values.insert(name, what);
+  // The first kind of the colouring order that has the name is what it names.
+  const auto add = [&](const QString& name, EProjectName what) {
+    REntry& entry = hold(name);
+    if (entry.project == EProjectName::None) {
+      entry.project = what;
     }
+    return std::ref(entry);
   };
   const auto addAll = [&](std::initializer_list<const model::CResourceList*> lists) {
     for (const model::CResourceList* list : lists) {
       for (int i = 0; i < list->Count(); ++i) {
         if (list->Exists(i)) {
-          add(hold(list->NameOf(i)), EProjectName::Resource);
+          add(list->NameOf(i), EProjectName::Resource);
         }
       }
     }
@@ -73,31 +82,36 @@ void CProjectNames::Refresh() const {
   // Downwards, so the lowest index of a name is the one kept.
   for (int i = project.scripts.Count() - 1; i >= 0; --i) {
     if (project.scripts.Exists(i)) {
-      const QStringView name = hold(project.scripts.NameOf(i));
-      add(name, EProjectName::Script);
-      m_scripts.insert(name, i);
+      add(project.scripts.NameOf(i), EProjectName::Script).get().script = i;
     }
   }
   addAll({&project.paths, &project.fonts, &project.timelines});
   for (int i = 0; i < project.triggers.Count(); ++i) {
     if (const model::CTrigger* trigger = project.triggers.Get(i);
         trigger != nullptr && !trigger->i_constname.isEmpty()) {
-      add(hold(trigger->i_constname), EProjectName::TriggerConstant);
+      add(trigger->i_constname, EProjectName::TriggerConstant);
     }
   }
   for (const model::CConstants::Constant& constant : project.constants.All()) {
-    m_userConstants.insert(hold(constant.name));
+    hold(constant.name).userConstant = true;
   }
   m_revision = model::NamesRevision();
 }
 
-std::optional<RFunctionId> CProjectNames::FindFunction(QStringView name) const {
-  if (const std::optional<std::int32_t> builtin = BuiltinNames().FindFunction(name)) {
-    return RFunctionId{RFunctionId::Kind::Builtin, *builtin};
-  }
+const CProjectNames::REntry* CProjectNames::Find(QStringView name) const {
   Refresh();
-  if (const auto script = m_scripts.constFind(name); script != m_scripts.cend()) {
-    return RFunctionId{RFunctionId::Kind::Script, *script};
+  const auto found = m_table.constFind(name);
+  return found == m_table.cend() ? nullptr : &*found;
+}
+
+std::optional<RFunctionId> CProjectNames::FindFunction(QStringView name) const {
+  if (const REntry* entry = Find(name)) {
+    if (entry->builtinFunction >= 0) {
+      return RFunctionId{RFunctionId::Kind::Builtin, entry->builtinFunction};
+    }
+    if (entry->script >= 0) {
+      return RFunctionId{RFunctionId::Kind::Script, entry->script};
+    }
   }
   if (g_extensions != nullptr) {
     if (const std::optional<std::int32_t> id = g_extensions->FindFunction(name.toString())) {
@@ -120,29 +134,26 @@ std::int32_t CProjectNames::FunctionArgCount(const RFunctionId& id) const {
 }
 
 bool CProjectNames::IsFunctionName(QStringView name) const {
-  return BuiltinNames().IsBuiltinFunction(name) ||
+  const REntry* entry = Find(name);
+  return (entry != nullptr && entry->builtinFunction >= 0) ||
          (g_extensions != nullptr && g_extensions->FindFunction(name.toString()).has_value());
 }
 
 bool CProjectNames::IsConstantName(QStringView name) const {
-  if (IsFixedConstant(name)) {
-    return true;
-  }
-  Refresh();
-  return m_userConstants.contains(name);
+  const REntry* entry = Find(name);
+  return (entry != nullptr && (entry->builtinConstant || entry->userConstant)) ||
+         IsExtensionConstant(name);
 }
 
 bool CProjectNames::IsValueName(QStringView name) const {
-  if (IsFixedConstant(name)) {
-    return true;
-  }
-  Refresh();
-  return m_values.contains(name);
+  const REntry* entry = Find(name);
+  return (entry != nullptr && (entry->builtinConstant || entry->project != EProjectName::None)) ||
+         IsExtensionConstant(name);
 }
 
 CProjectNames::EProjectName CProjectNames::ProjectName(QStringView name) const {
-  Refresh();
-  return m_values.value(name, EProjectName::None);
+  const REntry* entry = Find(name);
+  return entry != nullptr ? entry->project : EProjectName::None;
 }
 
 }  // namespace script

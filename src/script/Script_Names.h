@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -79,17 +78,25 @@ class CProjectNames {
   EProjectName ProjectName(QStringView name) const;
 
  private:
+  // What one name means, gathered from every table, so that a name in the checked text is
+  // hashed once.
+  struct REntry {
+    std::int32_t builtinFunction = -1;
+    // The lowest index of a script of the name.
+    std::int32_t script = -1;
+    bool builtinConstant = false;
+    bool userConstant = false;
+    EProjectName project = EProjectName::None;
+  };
+  const REntry* Find(QStringView name) const;
   void Refresh() const;
 
   const model::CProject& m_project;
   mutable std::optional<std::uint64_t> m_revision;
-  // Copies of the project's names (sharing their text), which the sets below view, so that a
-  // name in the checked text is looked up without a copy.
+  // Copies of the project's names (sharing their text), which the table views; the built-in
+  // names are viewed where the built-in tables keep them.
   mutable std::vector<QString> m_held;
-  mutable QHash<QStringView, std::int32_t> m_scripts;
-  // Every name of a resource, script or trigger constant, with what it names first.
-  mutable QHash<QStringView, EProjectName> m_values;
-  mutable QSet<QStringView> m_userConstants;
+  mutable QHash<QStringView, REntry> m_table;
 };
 
 }  // namespace script
