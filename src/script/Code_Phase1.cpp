@@ -1,44 +1,77 @@
 #include "script/Code_Phase1.h"
 
-#include <QHash>
-
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace script {
 
 namespace {
 
-const QHash<QStringView, TSymbol>& ReservedWords() {
-  static const QHash<QStringView, TSymbol> words{
-      {u"begin", TSymbol::BlockOpen},
-      {u"end", TSymbol::BlockClose},
-      {u"if", TSymbol::If},
-      {u"then", TSymbol::Then},
-      {u"else", TSymbol::Else},
-      {u"while", TSymbol::While},
-      {u"do", TSymbol::Do},
-      {u"for", TSymbol::For},
-      {u"until", TSymbol::Until},
-      {u"repeat", TSymbol::Repeat},
-      {u"exit", TSymbol::Exit},
-      {u"break", TSymbol::Break},
-      {u"continue", TSymbol::Continue},
-      {u"with", TSymbol::With},
-      {u"return", TSymbol::Return},
-      {u"switch", TSymbol::Switch},
-      {u"case", TSymbol::Case},
-      {u"default", TSymbol::Default},
-      {u"var", TSymbol::Var},
-      {u"globalvar", TSymbol::GlobalVar},
-      {u"and", TSymbol::LogicalAnd},
-      {u"or", TSymbol::LogicalOr},
-      {u"not", TSymbol::Not},
-      {u"xor", TSymbol::LogicalXor},
-      {u"div", TSymbol::Div},
-      {u"mod", TSymbol::Mod},
-  };
-  return words;
+struct RReserved {
+  std::u16string_view word;
+  TSymbol symbol;
+};
+
+// The reserved words by their first letter; most identifiers start with a letter none has, or
+// differ at once, so the test costs a comparison or two and no hashing.
+constexpr std::array<RReserved, 26> kReserved{{
+    {u"and", TSymbol::LogicalAnd},
+    {u"begin", TSymbol::BlockOpen},
+    {u"break", TSymbol::Break},
+    {u"case", TSymbol::Case},
+    {u"continue", TSymbol::Continue},
+    {u"default", TSymbol::Default},
+    {u"div", TSymbol::Div},
+    {u"do", TSymbol::Do},
+    {u"else", TSymbol::Else},
+    {u"end", TSymbol::BlockClose},
+    {u"exit", TSymbol::Exit},
+    {u"for", TSymbol::For},
+    {u"globalvar", TSymbol::GlobalVar},
+    {u"if", TSymbol::If},
+    {u"mod", TSymbol::Mod},
+    {u"not", TSymbol::Not},
+    {u"or", TSymbol::LogicalOr},
+    {u"repeat", TSymbol::Repeat},
+    {u"return", TSymbol::Return},
+    {u"switch", TSymbol::Switch},
+    {u"then", TSymbol::Then},
+    {u"until", TSymbol::Until},
+    {u"var", TSymbol::Var},
+    {u"while", TSymbol::While},
+    {u"with", TSymbol::With},
+    {u"xor", TSymbol::LogicalXor},
+}};
+
+TSymbol WordSymbol(QStringView word) {
+  if (word.size() < 2 || word.size() > 9) {
+    return TSymbol::Identifier;
+  }
+  const char16_t first = word[0].unicode();
+  if (first < u'a' || first > u'z') {
+    return TSymbol::Identifier;
+  }
+  // Where the words of each first letter begin in kReserved, which is sorted.
+  static const std::array<std::uint8_t, 27> kStart = [] {
+    std::array<std::uint8_t, 27> start{};
+    std::size_t at = 0;
+    for (char16_t letter = u'a'; letter <= u'z' + 1; ++letter) {
+      while (at < kReserved.size() && kReserved[at].word[0] < letter) {
+        ++at;
+      }
+      start[letter - u'a'] = static_cast<std::uint8_t>(at);
+    }
+    return start;
+  }();
+  const std::u16string_view text(reinterpret_cast<const char16_t*>(word.utf16()),
+                                 static_cast<std::size_t>(word.size()));
+  for (std::size_t i = kStart[first - u'a']; i < kStart[first - u'a' + 1]; ++i) {
+    if (kReserved[i].word == text) {
+      return kReserved[i].symbol;
+    }
+  }
+  return TSymbol::Identifier;
 }
 
 // Tried before the single characters.
@@ -161,7 +194,7 @@ std::vector<RToken1> Tokenize(QStringView text) {
       while (IsLetter(at(i)) || IsDigit(at(i))) {
         ++i;
       }
-      symbol = ReservedWords().value(text.mid(start, i - start), TSymbol::Identifier);
+      symbol = WordSymbol(text.mid(start, i - start));
     } else if (c == u'$') {
       ++i;
       while (IsHexDigit(at(i))) {

@@ -49,16 +49,16 @@ void CProjectNames::Refresh() const {
   const CBuiltinNames& builtin = BuiltinNames();
   // Downwards, so the first entry of a name is the one kept.
   for (std::int32_t i = builtin.FunctionCount() - 1; i >= 0; --i) {
-    m_table[builtin.FunctionNameView(i)].builtinFunction = i;
+    m_table[{builtin.FunctionNameView(i)}].builtinFunction = i;
   }
   for (std::int32_t i = 0; i < builtin.ConstantCount(); ++i) {
-    m_table[builtin.ConstantNameView(i)].builtinConstant = true;
+    m_table[{builtin.ConstantNameView(i)}].builtinConstant = true;
   }
   const model::CProject& project = m_project;
   // A view of a held copy: the copy shares the name's characters and keeps them, wherever the
   // vector moves it.
   const auto hold = [this](const QString& name) -> REntry& {
-    return m_table[m_held.emplace_back(name)];
+    return m_table[{m_held.emplace_back(name)}];
   };
   // The first kind of the colouring order that has the name is what it names.
   const auto add = [&](const QString& name, EProjectName what) {
@@ -100,7 +100,7 @@ void CProjectNames::Refresh() const {
 
 const CProjectNames::REntry* CProjectNames::Find(QStringView name) const {
   Refresh();
-  const auto found = m_table.constFind(name);
+  const auto found = m_table.constFind({name});
   return found == m_table.cend() ? nullptr : &*found;
 }
 

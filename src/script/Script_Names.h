@@ -49,6 +49,20 @@ struct RFunctionId {
 inline constexpr std::int32_t kScriptFunctionBase = 100000;
 inline constexpr std::int32_t kExtensionFunctionBase = 500000;
 
+// A name as the key of the names table: hashed with FNV-1a over its UTF-16 units, which for
+// the short names of code is several times faster than the library's general string hash.
+struct RNameKey {
+  QStringView text;
+  friend bool operator==(const RNameKey& a, const RNameKey& b) { return a.text == b.text; }
+};
+inline std::size_t qHash(const RNameKey& key, std::size_t seed = 0) {
+  std::uint64_t hash = 14695981039346656037ULL ^ seed;
+  for (const QChar c : key.text) {
+    hash = (hash ^ c.unicode()) * 1099511628211ULL;
+  }
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
 // What the names of a project mean to its code: the built-in names joined with the project's
 // own (resources, scripts, trigger constants, user constants) and those of the extension
 // packages in use. The project's names are indexed once and the index reused until any of them
@@ -96,7 +110,7 @@ class CProjectNames {
   // Copies of the project's names (sharing their text), which the table views; the built-in
   // names are viewed where the built-in tables keep them.
   mutable std::vector<QString> m_held;
-  mutable QHash<QStringView, REntry> m_table;
+  mutable QHash<RNameKey, REntry> m_table;
 };
 
 }  // namespace script
