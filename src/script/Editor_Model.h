@@ -249,6 +249,7 @@ class CEditorModel {
   void ReplaceRows(int first, int last, const QStringList& texts);
   void SetCursorAndAnchor(int row, int col, int anchorRow, int anchorCol);
   platform::Preferences& Prefs() { return m_prefs; }
+  const platform::Preferences& Prefs() const { return m_prefs; }
 
  private:
   struct RPos {

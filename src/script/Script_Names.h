@@ -25,8 +25,12 @@ class IExtensionNames {
   // The declared argument count of a function id FindFunction gave.
   virtual std::int32_t FunctionArgCount(std::int32_t id) const = 0;
   virtual bool IsConstant(const QString& name) const = 0;
+  // The help line of a function id FindFunction gave ("name(args)"); empty for none.
+  virtual QString FunctionHelp(std::int32_t id) const = 0;
   // The lines of the "Functions and Constants from Extension Packages" window, unsorted.
   virtual QStringList HelpLines() const = 0;
+  // The names of the constants, unsorted.
+  virtual QStringList ConstantNames() const = 0;
 };
 
 // Installs the extension names lookups use (not owned; nullptr for none).

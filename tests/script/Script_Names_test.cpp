@@ -21,7 +21,9 @@ class TPackageNames final : public IExtensionNames {
   }
   std::int32_t FunctionArgCount(std::int32_t id) const override { return id == 7 ? 3 : -100; }
   bool IsConstant(const QString& name) const override { return name == QLatin1String("PKG_MAX"); }
+  QString FunctionHelp(std::int32_t) const override { return {}; }
   QStringList HelpLines() const override { return {}; }
+  QStringList ConstantNames() const override { return {}; }
 };
 
 class ProjectNamesTest : public ::testing::Test {
