@@ -1,5 +1,7 @@
 #include "platform/ui/Platform_Widgets.h"
 
+#include "platform/Platform_Ui.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -35,6 +37,29 @@ void CloseEditorWindow(QWidget* form) {
   } else {
     form->close();
   }
+}
+
+void CEditorClosing::CloseKeepingChanges(QWidget* form) {
+  m_keep = true;
+  CloseEditorWindow(form);
+  m_keep = false;
+}
+
+bool CEditorClosing::MayClose(bool changed, const QString& question,
+                              const std::function<void()>& restore) {
+  if (m_keep || !changed) {
+    return true;
+  }
+  switch (Ui::Current().AskYesNoCancel(question)) {
+    case Ui::Answer::Cancel:
+      return false;
+    case Ui::Answer::No:
+      restore();
+      break;
+    case Ui::Answer::Yes:
+      break;
+  }
+  return true;
 }
 
 namespace {

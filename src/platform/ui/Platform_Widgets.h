@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -21,6 +23,21 @@ QVBoxLayout* ColumnLayout(QWidget* widget);
 
 // Closes an editor window: its sub-window frame when it sits in one, else the widget itself.
 void CloseEditorWindow(QWidget* form);
+
+// The closing rule of resource editor windows. Closed other than with OK (or by the main window
+// closing every editor at once), a window with changes asks its question: Cancel keeps it open,
+// No gives back what it kept from when it opened, Yes keeps the changes.
+class CEditorClosing {
+ public:
+  // OK, and Close All: the window closes without the question and keeps its changes.
+  void CloseKeepingChanges(QWidget* form);
+  // From the window's closeEvent: whether it closes. `changed` is whether the window has
+  // changes and its section is marked changed; `restore` runs on No.
+  bool MayClose(bool changed, const QString& question, const std::function<void()>& restore);
+
+ private:
+  bool m_keep = false;
+};
 
 // The room a window holding `widget` has: the editor area's when the widget sits in a
 // sub-window, else the available area of the widget's screen.

@@ -358,26 +358,22 @@ void TSoundForm::Stop() {
 }
 
 void TSoundForm::CloseKeepingChanges() {
-  m_closingWithoutQuestion = true;
-  platform::CloseEditorWindow(this);
+  m_closing.CloseKeepingChanges(this);
 }
 
 void TSoundForm::closeEvent(QCloseEvent* event) {
-  if (!m_closingWithoutQuestion && m_changed && m_sounds.Changed()) {
-    const Ui::Answer answer = Ui::Current().AskYesNoCancel(
-        QStringLiteral("Save the changes to sound %1?").arg(m_sounds.NameOf(m_index)));
-    if (answer == Ui::Answer::Cancel) {
-      event->ignore();
-      return;
-    }
-    if (answer == Ui::Answer::No) {
-      Sound().Assign(m_kept);
-      m_sounds.SetName(m_index, m_keptName);
-      // The title tells the tree that the name went back.
-      ShowTitle();
-    }
+  const bool closes = m_closing.MayClose(
+      m_changed && m_sounds.Changed(),
+      QStringLiteral("Save the changes to sound %1?").arg(m_sounds.NameOf(m_index)), [this] {
+        Sound().Assign(m_kept);
+        m_sounds.SetName(m_index, m_keptName);
+        // The title tells the tree that the name went back.
+        ShowTitle();
+      });
+  if (!closes) {
+    event->ignore();
+    return;
   }
-  m_closingWithoutQuestion = false;
   Stop();
   event->accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Sound_Class.h"
+#include "platform/ui/Platform_Widgets.h"
 #include "shell/Sound_Preview.h"
 
 #include <QString>
@@ -64,7 +65,7 @@ class TSoundForm : public QWidget {
   model::CSound m_kept;
   QString m_keptName;
   bool m_changed = false;
-  bool m_closingWithoutQuestion = false;
+  platform::CEditorClosing m_closing;
 
   QLineEdit* m_name = nullptr;
   QLabel* m_fileName = nullptr;
