@@ -488,7 +488,8 @@ RKindSupport CMainLogic::SupportOf(int kind) const {
   support.records = list == nullptr || list->CanHoldRecords();
   // The kinds whose editor windows exist so far.
   support.editor = kind == model::kKindSettings || kind == model::kKindBackgrounds ||
-                   kind == model::kKindFonts || kind == model::kKindSounds;
+                   kind == model::kKindFonts || kind == model::kKindSounds ||
+                   kind == model::kKindScripts;
   return support;
 }
 

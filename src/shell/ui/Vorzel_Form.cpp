@@ -14,7 +14,10 @@
 #include "platform/Platform_TempFolder.h"
 #include "platform/ui/Platform_QtUi.h"
 #include "platform/ui/Platform_Widgets.h"
+#include "script/Code_Completion.h"
+#include "script/ui/Code_Editor.h"
 #include "script/ui/Info_Form.h"
+#include "script/ui/Script_Form.h"
 #include "shell/FileTypes.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
@@ -836,6 +839,11 @@ QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
       return new model::TFontForm(m_project.fonts, index);
     case model::kKindSounds:
       return new TSoundForm(m_project.sounds, index, SoundPreview());
+    case model::kKindScripts: {
+      auto* form = new script::TScriptForm(m_project, index, m_prefs);
+      connect(form, &script::TScriptForm::ResourceRequested, this, &TMainForm::OpenNamed);
+      return form;
+    }
     default:
       return nullptr;
   }
@@ -870,11 +878,36 @@ void TMainForm::OpenInfoTarget(const script::RInfoLine& line) {
     return;
   }
   OpenEditor(m_project.tree.LeafOf(line.kind, line.index));
+  // A script opens at the line the report names.
+  const auto open = m_resourceEditors.find({line.kind, line.index});
+  if (line.kind == model::kKindScripts && line.line > 0 && open != m_resourceEditors.end() &&
+      open->second) {
+    auto* form = static_cast<script::TScriptForm*>(open->second->widget());
+    form->Editor().Model().ShowPosition(line.line - 1, 0);
+    form->Editor().Refresh();
+  }
+}
+
+void TMainForm::OpenNamed(const QString& name) {
+  // In the order in which the editor colours names.
+  for (const int kind : {model::kKindObjects, model::kKindRooms, model::kKindSprites,
+                         model::kKindSounds, model::kKindBackgrounds, model::kKindScripts,
+                         model::kKindPaths, model::kKindFonts, model::kKindTimeLines}) {
+    const model::CResourceList& list = *m_project.List(kind);
+    for (int i = 0; i < list.Count(); ++i) {
+      if (list.Exists(i) && list.NameOf(i) == name) {
+        OpenEditor(m_project.tree.LeafOf(kind, i));
+        return;
+      }
+    }
+  }
 }
 
 void TMainForm::CloseWithoutQuestion(QMdiSubWindow* frame) {
   if (auto* sound = qobject_cast<TSoundForm*>(frame->widget())) {
     sound->CloseKeepingChanges();
+  } else if (auto* script = qobject_cast<script::TScriptForm*>(frame->widget())) {
+    script->CloseKeepingChanges();
   } else {
     frame->close();
   }
@@ -1215,6 +1248,9 @@ int RunVorzel(const QStringList& arguments) {
        platform::ProgramFolder() + QStringLiteral("extensions"),
        {},
        {}});
+  // What the code editors offer while typing; missing files leave them without.
+  script::LoadHelpNames(platform::ProgramFolder() + QStringLiteral("fnames"));
+  script::LoadSnippets(platform::ProgramFolder() + QStringLiteral("snippets.txt"));
 
   int result = 0;
   {

@@ -125,6 +125,8 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* AddInfoWindow(script::RInfoContent content);
   // Opens what a line of an information window names, when it still exists.
   void OpenInfoTarget(const script::RInfoLine& line);
+  // Opens the resource of this name (F12 in a code editor), the first kind that has it.
+  void OpenNamed(const QString& name);
   void ShowTutorial(const QString& name);
   void ShowTutorialPage();
 

@@ -2,6 +2,10 @@
 
 #include "shell/Vorzel_Icons.h"
 
+#include "model/Script_Class.h"
+#include "script/ui/Code_Editor.h"
+#include "script/ui/Script_Form.h"
+
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "platform/Platform_Preferences.h"
@@ -667,6 +671,36 @@ TEST_F(VorzelFormTest, TheScriptsMenuShowsOneWindowOfEachInformationAndOneForEac
   // Closed windows are made anew.
   Action("CheckResourceNames1")->trigger();
   EXPECT_EQ(titles(), QStringList{"Checking Resource Names"});
+}
+
+TEST_F(VorzelFormTest, ScriptsOpenInTheirWindowAndAtTheLineACheckNames) {
+  TMainForm& form = Shown();
+  Action("AddScript1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  QMdiSubWindow* frame = form.EditorArea()->subWindowList().front();
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Script Properties: script0"));
+  auto* script = qobject_cast<script::TScriptForm*>(frame->widget());
+  ASSERT_NE(script, nullptr);
+  script->Editor().SetTheText(QStringLiteral("a = 1\nb = = 2\nc = 3"));
+  script->Editor().Model().ShowPosition(2, 5);
+  QTest::keyClicks(script->Editor().View(), QStringLiteral("4"));
+
+  Action("CheckAllScripts1")->trigger();
+  QMdiSubWindow* check = form.EditorArea()->activeSubWindow();
+  ASSERT_EQ(check->windowTitle(), QStringLiteral("Checking All Scripts"));
+  QListWidget* list = check->widget()->findChild<QListWidget*>();
+  ASSERT_EQ(list->item(0)->text(),
+            QStringLiteral("In script script0 line 2 pos 5: Unexpected symbol in expression."));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(form.EditorArea()->activeSubWindow(), frame);
+  EXPECT_EQ(script->Editor().Model().CursorRow(), 1);
+
+  // Close All keeps the changes without asking.
+  Action("CloseAll1")->trigger();
+  EXPECT_TRUE(m_ui.Questions().isEmpty());
+  EXPECT_EQ(m_project.scripts.GetAs<model::CScript>(0)->s_text,
+            QStringLiteral("a = 1\r\nb = = 2\r\nc = 34"));
 }
 
 }  // namespace
