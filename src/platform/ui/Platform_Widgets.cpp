@@ -39,6 +39,25 @@ void CloseEditorWindow(QWidget* form) {
   }
 }
 
+namespace {
+
+std::function<void()>& HelpOpener() {
+  static std::function<void()> open;
+  return open;
+}
+
+}  // namespace
+
+void SetProgramHelpOpener(std::function<void()> open) {
+  HelpOpener() = std::move(open);
+}
+
+void OpenProgramHelp() {
+  if (HelpOpener()) {
+    HelpOpener()();
+  }
+}
+
 void CEditorClosing::CloseKeepingChanges(QWidget* form) {
   m_keep = true;
   CloseEditorWindow(form);

@@ -24,6 +24,11 @@ QVBoxLayout* ColumnLayout(QWidget* widget);
 // Closes an editor window: its sub-window frame when it sits in one, else the widget itself.
 void CloseEditorWindow(QWidget* form);
 
+// The program's help, as the main window opens it; windows below it (F1 and Help buttons) call
+// OpenProgramHelp, which does nothing until the main window has set the opener.
+void SetProgramHelpOpener(std::function<void()> open);
+void OpenProgramHelp();
+
 // The closing rule of resource editor windows. Closed other than with OK (or by the main window
 // closing every editor at once), a window with changes asks its question: Cancel keeps it open,
 // No gives back what it kept from when it opened, Yes keeps the changes.

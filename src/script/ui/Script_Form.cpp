@@ -4,6 +4,7 @@
 #include "model/Script_Class.h"
 #include "platform/Platform_Preferences.h"
 #include "script/ui/Code_Editor.h"
+#include "script/ui/Code_Tools.h"
 #include "script/ui/Search_Panel.h"
 
 #include <QAction>
@@ -12,16 +13,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace script {
 
 namespace {
-
-// How often the tool bar follows what the editor can do.
-constexpr int kCommandsMs = 200;
 
 // Stored text has its lines joined by CR LF, without a break after the last.
 QString Stored(const TEditor& editor) {
@@ -42,61 +39,13 @@ TScriptForm::TScriptForm(model::CProject& project, int index, platform::Preferen
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
 
-  auto* bar = new QToolBar(this);
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   m_editor = new TEditor(prefs, &project, this);
   m_search = new TSearchPanel(*m_editor, prefs, this);
   m_search->hide();
-  const auto command = [this, bar](const char* name, const QString& caption, const QString& hint,
-                                   const std::function<void()>& run) {
-    QAction* action = bar->addAction(caption, this, [this, run] {
-      run();
-      m_editor->Refresh();
-    });
-    action->setObjectName(QLatin1String(name));
-    action->setToolTip(hint);
-    return action;
-  };
-  CEditorModel& model = m_editor->Model();
-  command("OK", QStringLiteral("OK"), QStringLiteral("OK, Save changes"),
-          [this] { CloseKeepingChanges(); });
-  bar->addSeparator();
-  command("Load", QStringLiteral("Load"), QStringLiteral("Load the code from a text file"),
-          [&model] { model.Load(); });
-  command("Save", QStringLiteral("Save"), QStringLiteral("Save the code to a text file"),
-          [&model] { model.Save(); });
-  command("Print", QStringLiteral("Print"), QStringLiteral("Print the code"),
-          [this] { m_editor->Print(QStringLiteral("Script: ") + m_scripts.NameOf(m_index)); });
-  bar->addSeparator();
-  command("Undo", QStringLiteral("Undo"), QStringLiteral("Undo"), [&model] { model.Undo(); });
-  command("Redo", QStringLiteral("Redo"), QStringLiteral("Redo"), [&model] { model.Redo(); });
-  bar->addSeparator();
-  command("Cut", QStringLiteral("Cut"), QStringLiteral("Cut"), [&model] { model.ClipboardCut(); });
-  command("Copy", QStringLiteral("Copy"), QStringLiteral("Copy"),
-          [&model] { model.ClipboardCopy(); });
-  command("Paste", QStringLiteral("Paste"), QStringLiteral("Paste"),
-          [&model] { model.ClipboardPaste(); });
-  bar->addSeparator();
-  command("Find", QStringLiteral("Find"), QStringLiteral("Find and replace"), [this] {
-    if (m_search->isVisible()) {
-      m_search->hide();
-      platform::FitToContents(this);
-      m_editor->View()->setFocus();
-    } else {
-      m_search->Open();
-    }
-  });
-  bar->addSeparator();
-  QAction* check = command("Check", QStringLiteral("Check"),
-                           QStringLiteral("Check the script for syntax errors"),
-                           [this] { m_prefs.CheckCode = !m_prefs.CheckCode; });
-  check->setCheckable(true);
-  check->setChecked(m_prefs.CheckCode);
-  QAction* complete = command("Completion", QStringLiteral("Completion"),
-                              QStringLiteral("Enable code completion help."),
-                              [this] { m_prefs.AutoCompletion = !m_prefs.AutoCompletion; });
-  complete->setCheckable(true);
-  complete->setChecked(m_prefs.AutoCompletion);
+  QToolBar* bar = BuildCodeToolBar(
+      *this, *m_editor, *m_search, prefs,
+      {[this] { CloseKeepingChanges(); },
+       [this] { return QStringLiteral("Script: ") + m_scripts.NameOf(m_index); }, true, false});
   column->addWidget(bar);
 
   auto* nameRow = new QHBoxLayout();
@@ -112,10 +61,6 @@ TScriptForm::TScriptForm(model::CProject& project, int index, platform::Preferen
   connect(m_editor, &TEditor::TextEdited, this, &TScriptForm::TextEdited);
   connect(m_editor, &TEditor::ResourceRequested, this, &TScriptForm::ResourceRequested);
   connect(m_name, &QLineEdit::textEdited, this, &TScriptForm::Rename);
-  m_commands = new QTimer(this);
-  connect(m_commands, &QTimer::timeout, this, &TScriptForm::UpdateCommands);
-  m_commands->start(kCommandsMs);
-  UpdateCommands();
   ShowTitle();
   setFocusProxy(m_editor);
 }
@@ -142,18 +87,6 @@ void TScriptForm::Rename(const QString& name) {
 
 void TScriptForm::ShowTitle() {
   setWindowTitle(QStringLiteral("Script Properties: ") + m_scripts.NameOf(m_index));
-}
-
-void TScriptForm::UpdateCommands() {
-  const CEditorModel& model = m_editor->Model();
-  const auto enable = [this](const char* name, bool on) {
-    findChild<QAction*>(QLatin1String(name))->setEnabled(on);
-  };
-  enable("Undo", model.CanUndo());
-  enable("Redo", model.CanRedo());
-  enable("Cut", model.ClipboardCanCut());
-  enable("Copy", model.ClipboardCanCut());
-  enable("Paste", model.ClipboardCanPaste());
 }
 
 void TScriptForm::CloseKeepingChanges() {

@@ -7,7 +7,6 @@
 
 class QAction;
 class QLineEdit;
-class QTimer;
 
 namespace model {
 class CProject;
@@ -38,7 +37,7 @@ class TScriptForm : public QWidget {
 
   TEditor& Editor() const { return *m_editor; }
   // OK, and the main window closing every editor: no question, the changes stay.
-  void CloseKeepingChanges();
+  Q_INVOKABLE void CloseKeepingChanges();
   // The size the preferences keep for code windows.
   QSize sizeHint() const override;
 
@@ -56,7 +55,6 @@ class TScriptForm : public QWidget {
   void TextEdited();
   void Rename(const QString& name);
   void ShowTitle();
-  void UpdateCommands();
 
   model::CResourceList& m_scripts;
   int m_index;
@@ -69,7 +67,6 @@ class TScriptForm : public QWidget {
   QLineEdit* m_name = nullptr;
   TEditor* m_editor = nullptr;
   TSearchPanel* m_search = nullptr;
-  QTimer* m_commands = nullptr;
 };
 
 }  // namespace script

@@ -41,7 +41,7 @@ class TSoundForm : public QWidget {
 
   int Index() const { return m_index; }
   // OK, and the main window closing every editor at once: no question, the changes stay.
-  void CloseKeepingChanges();
+  Q_INVOKABLE void CloseKeepingChanges();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -18,6 +18,7 @@
 #include "script/ui/Code_Editor.h"
 #include "script/ui/Info_Form.h"
 #include "script/ui/Script_Form.h"
+#include "script/ui/Trigger_Form.h"
 #include "shell/FileTypes.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
@@ -204,12 +205,16 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   if (m_prefs.Advanced && m_prefs.RemoveTemp) {
     platform::RemoveOldTempFolders();
   }
+  // F1 and the Help buttons of the code windows open the program's help.
+  platform::SetProgramHelpOpener([this] { Contents1Click(); });
   UpdateTitle();
   ApplyMode();
   UpdateTreeCommands();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  platform::SetProgramHelpOpener({});
+}
 
 QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& shortcut,
                                void (TMainForm::*handler)()) {
@@ -299,7 +304,7 @@ void TMainForm::BuildActions() {
   MakeAction("DefineConstants1", QStringLiteral("Define Co&nstants..."),
              QStringLiteral("Shift+Ctrl+N"), nullptr);
   MakeAction("DefineTriggers1", QStringLiteral("&Define Triggers..."),
-             QStringLiteral("Shift+Ctrl+D"), nullptr);
+             QStringLiteral("Shift+Ctrl+D"), &F::DefineTriggers1Click);
   MakeAction("IncludedFiles1", QStringLiteral("Included Fi&les..."), QStringLiteral("Shift+Ctrl+L"),
              nullptr);
 
@@ -873,6 +878,12 @@ QMdiSubWindow* TMainForm::AddInfoWindow(script::RInfoContent content) {
 }
 
 void TMainForm::OpenInfoTarget(const script::RInfoLine& line) {
+  if (line.kind == script::kTriggerTarget) {
+    if (m_project.triggers.Exists(line.index)) {
+      ShowTriggers(line.index);
+    }
+    return;
+  }
   const model::CResourceList* list = m_project.List(line.kind);
   if (list == nullptr || !list->Exists(line.index)) {
     return;
@@ -904,11 +915,8 @@ void TMainForm::OpenNamed(const QString& name) {
 }
 
 void TMainForm::CloseWithoutQuestion(QMdiSubWindow* frame) {
-  if (auto* sound = qobject_cast<TSoundForm*>(frame->widget())) {
-    sound->CloseKeepingChanges();
-  } else if (auto* script = qobject_cast<script::TScriptForm*>(frame->widget())) {
-    script->CloseKeepingChanges();
-  } else {
+  // Windows that ask before closing offer a way to close keeping their changes.
+  if (!QMetaObject::invokeMethod(frame->widget(), "CloseKeepingChanges")) {
     frame->close();
   }
 }
@@ -1157,6 +1165,25 @@ void TMainForm::ArrangeIcons1Click() {
       left += window->width();
     }
   }
+}
+
+void TMainForm::ShowTriggers(int index) {
+  if (!m_triggers) {
+    auto* form = new script::TTriggerForm(m_project, m_prefs);
+    m_triggers = m_editors->addSubWindow(form);
+    m_triggers->setAttribute(Qt::WA_DeleteOnClose);
+    m_triggers->setWindowTitle(form->windowTitle());
+    m_triggers->show();
+    platform::FitToContents(form);
+    CorrectMDIPosition(m_triggers);
+  }
+  static_cast<script::TTriggerForm*>(m_triggers->widget())->ShowTrigger(index);
+  m_triggers->showNormal();
+  m_editors->setActiveSubWindow(m_triggers);
+}
+
+void TMainForm::DefineTriggers1Click() {
+  ShowTriggers(0);
 }
 
 void TMainForm::ShowBuiltinVariables1Click() {

@@ -125,6 +125,8 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* AddInfoWindow(script::RInfoContent content);
   // Opens what a line of an information window names, when it still exists.
   void OpenInfoTarget(const script::RInfoLine& line);
+  // The one trigger window, made when first asked for, with trigger `index` selected.
+  void ShowTriggers(int index);
   // Opens the resource of this name (F12 in a code editor), the first kind that has it.
   void OpenNamed(const QString& name);
   void ShowTutorial(const QString& name);
@@ -160,6 +162,7 @@ class TMainForm : public QMainWindow {
   void AddFont1Click();
   void AddTimeLine1Click();
   void ChangeGameOptions1Click();
+  void DefineTriggers1Click();
   void ShowBuiltinVariables1Click();
   void ShowBuiltinFunctions1Click();
   void ShowExtensionFunctions1Click();
@@ -188,6 +191,7 @@ class TMainForm : public QMainWindow {
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
   // The one window of each kind of information.
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
+  QPointer<QMdiSubWindow> m_triggers;
 
   bool m_firstShow = true;
   bool m_closingAll = false;

@@ -703,5 +703,33 @@ TEST_F(VorzelFormTest, ScriptsOpenInTheirWindowAndAtTheLineACheckNames) {
             QStringLiteral("a = 1\r\nb = = 2\r\nc = 34"));
 }
 
+TEST_F(VorzelFormTest, OneTriggerWindowOpensAtTheTriggerAsked) {
+  TMainForm& form = Shown();
+  for (const char* condition : {"a = ", "return true"}) {
+    const int index = m_project.triggers.Add();
+    m_project.triggers.Get(index)->i_condition = QString::fromLatin1(condition);
+  }
+  Action("DefineTriggers1")->trigger();
+  Action("DefineTriggers1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  QMdiSubWindow* triggers = form.EditorArea()->subWindowList().front();
+  EXPECT_EQ(triggers->windowTitle(), QStringLiteral("Triggers"));
+  QListWidget* list = triggers->widget()->findChild<QListWidget*>();
+  EXPECT_EQ(list->currentRow(), 0);
+
+  // A check's line about a trigger selects it in the same window.
+  m_project.triggers.Get(0)->i_condition = QStringLiteral("return true");
+  m_project.triggers.Get(1)->i_condition = QStringLiteral("b = ");
+  Action("CheckAllScripts1")->trigger();
+  QListWidget* lines = form.EditorArea()->activeSubWindow()->widget()->findChild<QListWidget*>();
+  ASSERT_TRUE(lines->item(0)->text().startsWith(QStringLiteral("In Trigger Trigger1")))
+      << lines->item(0)->text().toStdString();
+  QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                    lines->visualItemRect(lines->item(0)).center());
+  EXPECT_EQ(form.EditorArea()->activeSubWindow(), triggers);
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(form.EditorArea()->subWindowList().size(), 2);
+}
+
 }  // namespace
 }  // namespace shell
