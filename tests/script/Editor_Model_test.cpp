@@ -4,6 +4,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
 #include "script/Code_Colour.h"
+#include "script/Code_Completion.h"
 #include "script/Script_Names.h"
 #include "support/TestFiles.h"
 
@@ -344,6 +345,7 @@ TEST_F(EditorModelTest, RandomEditsKeepColoursAndUndoExact) {
     const QString first = QStringLiteral("if (a) {\n  b = 'x';\n}\n/* c\nd */ e = spr");
     m_editor.SetTheText(first);
     const QStringList typed{"/*", "*/", "'", "\"", "x", " ", "(", ")", "{", "spr", "1.5", "//"};
+    SetSnippets({{QStringLiteral("block"), QStringLiteral("/* |a|#*/ b = '#'")}});
     for (int step = 0; step < 1500; ++step) {
       const int row = static_cast<int>(random() % m_editor.LineCount());
       const int col = static_cast<int>(random() % (m_editor.GetLine(row).size() + 1));
@@ -381,7 +383,11 @@ TEST_F(EditorModelTest, RandomEditsKeepColoursAndUndoExact) {
           }
           break;
         case 9:
-          m_editor.Undo();
+          if (random() % 2 == 0) {
+            m_editor.Undo();
+          } else {
+            InsertSnippet(m_editor, 0);
+          }
           break;
         case 10:
           m_editor.Redo();
@@ -417,6 +423,7 @@ TEST_F(EditorModelTest, RandomEditsKeepColoursAndUndoExact) {
     }
     EXPECT_EQ(Text(), final) << "group " << group;
   }
+  SetSnippets({});
 }
 
 }  // namespace
