@@ -2,23 +2,18 @@
 
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
-#include "platform/Support_CodePage.h"
 #include "platform/Support_FileName.h"
+#include "platform/Support_TextFile.h"
 #include "script/Code_Check.h"
 #include "script/Code_Colour.h"
 
-#include <QFile>
 #include <QSaveFile>
-#include <QStringConverter>
 
 #include <algorithm>
 
 namespace script {
 
 namespace {
-
-// Text files larger than this are refused rather than read into the editor.
-constexpr qint64 kMaxTextFile = qint64{64} * 1024 * 1024;
 
 const QString kTextFilter = QStringLiteral("Text Files (*.txt);;All Files (*)");
 
@@ -1255,31 +1250,13 @@ void CEditorModel::Load() {
   if (!chosen || chosen->isEmpty()) {
     return;
   }
-  QFile file(*chosen);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ui.Message(QStringLiteral("Cannot read the file ") + *chosen + QLatin1Char('.'),
-               platform::Ui::MessageKind::Error);
+  const std::optional<QString> text = platform::ReadUserTextFile(*chosen);
+  if (!text) {
     return;
-  }
-  if (file.size() > kMaxTextFile) {
-    ui.Message(QStringLiteral("The file ") + *chosen +
-                   QStringLiteral(" is larger than 64 MB and is not loaded."),
-               platform::Ui::MessageKind::Error);
-    return;
-  }
-  QByteArray bytes = file.readAll();
-  if (bytes.startsWith("\xEF\xBB\xBF")) {
-    bytes.remove(0, 3);
-  }
-  // UTF-8 when the bytes are valid UTF-8, else the Windows code page older files are in.
-  auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder(bytes);
-  if (decoder.hasError()) {
-    text = platform::FromCodePage(bytes, 1252);
   }
   QStringList rows;
   const int indent = std::max(m_prefs.IndentValue, 1);
-  for (const QString& line : SplitLines(text)) {
+  for (const QString& line : SplitLines(*text)) {
     rows.push_back(Cleaned(line, indent));
   }
   SaveUndo(kUndoBlock, 0, LineCount() - 1, 0, static_cast<int>(rows.size()) - 1);

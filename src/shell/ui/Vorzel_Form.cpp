@@ -7,7 +7,9 @@
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
 #include "model/ui/Background_Form.h"
+#include "model/ui/Constants_Form.h"
 #include "model/ui/Font_Form.h"
+#include "model/ui/Include_Form.h"
 #include "model/ui/Settings_Form.h"
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
@@ -302,11 +304,11 @@ void TMainForm::BuildActions() {
   MakeAction("ChangeExtensionPackages1", QStringLiteral("Select &Extension Packages"),
              QStringLiteral("Shift+Ctrl+E"), nullptr);
   MakeAction("DefineConstants1", QStringLiteral("Define Co&nstants..."),
-             QStringLiteral("Shift+Ctrl+N"), nullptr);
+             QStringLiteral("Shift+Ctrl+N"), &F::DefineConstants1Click);
   MakeAction("DefineTriggers1", QStringLiteral("&Define Triggers..."),
              QStringLiteral("Shift+Ctrl+D"), &F::DefineTriggers1Click);
   MakeAction("IncludedFiles1", QStringLiteral("Included Fi&les..."), QStringLiteral("Shift+Ctrl+L"),
-             nullptr);
+             &F::IncludedFiles1Click);
 
   MakeAction("ImportScripts1", QStringLiteral("&Import Scripts..."), {}, nullptr);
   MakeAction("ExportScripts1", QStringLiteral("&Export All Scripts..."), {}, nullptr);
@@ -1167,23 +1169,38 @@ void TMainForm::ArrangeIcons1Click() {
   }
 }
 
-void TMainForm::ShowTriggers(int index) {
-  if (!m_triggers) {
-    auto* form = new script::TTriggerForm(m_project, m_prefs);
-    m_triggers = m_editors->addSubWindow(form);
-    m_triggers->setAttribute(Qt::WA_DeleteOnClose);
-    m_triggers->setWindowTitle(form->windowTitle());
-    m_triggers->show();
+QMdiSubWindow* TMainForm::ShowSingleWindow(QPointer<QMdiSubWindow>& slot,
+                                           const std::function<QWidget*()>& make) {
+  if (!slot) {
+    QWidget* form = make();
+    slot = m_editors->addSubWindow(form);
+    slot->setAttribute(Qt::WA_DeleteOnClose);
+    slot->setWindowTitle(form->windowTitle());
+    slot->show();
     platform::FitToContents(form);
-    CorrectMDIPosition(m_triggers);
+    CorrectMDIPosition(slot);
   }
-  static_cast<script::TTriggerForm*>(m_triggers->widget())->ShowTrigger(index);
-  m_triggers->showNormal();
-  m_editors->setActiveSubWindow(m_triggers);
+  slot->showNormal();
+  m_editors->setActiveSubWindow(slot);
+  return slot;
+}
+
+void TMainForm::ShowTriggers(int index) {
+  QMdiSubWindow* frame =
+      ShowSingleWindow(m_triggers, [this] { return new script::TTriggerForm(m_project, m_prefs); });
+  static_cast<script::TTriggerForm*>(frame->widget())->ShowTrigger(index);
 }
 
 void TMainForm::DefineTriggers1Click() {
   ShowTriggers(0);
+}
+
+void TMainForm::DefineConstants1Click() {
+  ShowSingleWindow(m_constants, [this] { return new model::TConstantsForm(m_project.constants); });
+}
+
+void TMainForm::IncludedFiles1Click() {
+  ShowSingleWindow(m_includes, [this] { return new model::TIncludeForm(m_project.includedFiles); });
 }
 
 void TMainForm::ShowBuiltinVariables1Click() {

@@ -125,7 +125,10 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* AddInfoWindow(script::RInfoContent content);
   // Opens what a line of an information window names, when it still exists.
   void OpenInfoTarget(const script::RInfoLine& line);
-  // The one trigger window, made when first asked for, with trigger `index` selected.
+  // A window of which there is one, made when first asked for, brought to the front.
+  QMdiSubWindow* ShowSingleWindow(QPointer<QMdiSubWindow>& slot,
+                                  const std::function<QWidget*()>& make);
+  // The one trigger window, with trigger `index` selected.
   void ShowTriggers(int index);
   // Opens the resource of this name (F12 in a code editor), the first kind that has it.
   void OpenNamed(const QString& name);
@@ -163,6 +166,8 @@ class TMainForm : public QMainWindow {
   void AddTimeLine1Click();
   void ChangeGameOptions1Click();
   void DefineTriggers1Click();
+  void DefineConstants1Click();
+  void IncludedFiles1Click();
   void ShowBuiltinVariables1Click();
   void ShowBuiltinFunctions1Click();
   void ShowExtensionFunctions1Click();
@@ -192,6 +197,8 @@ class TMainForm : public QMainWindow {
   // The one window of each kind of information.
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
   QPointer<QMdiSubWindow> m_triggers;
+  QPointer<QMdiSubWindow> m_constants;
+  QPointer<QMdiSubWindow> m_includes;
 
   bool m_firstShow = true;
   bool m_closingAll = false;

@@ -731,5 +731,24 @@ TEST_F(VorzelFormTest, OneTriggerWindowOpensAtTheTriggerAsked) {
   EXPECT_EQ(form.EditorArea()->subWindowList().size(), 2);
 }
 
+TEST_F(VorzelFormTest, ConstantsAndIncludedFilesHaveOneWindowEach) {
+  TMainForm& form = Shown();
+  for (const char* name : {"DefineConstants1", "IncludedFiles1", "DefineConstants1"}) {
+    ASSERT_TRUE(Action(name)->isEnabled()) << name;
+    Action(name)->trigger();
+  }
+  QStringList titles;
+  for (const QMdiSubWindow* frame : form.EditorArea()->subWindowList()) {
+    titles << frame->windowTitle();
+  }
+  EXPECT_EQ(titles, (QStringList{"User-Defined Constants", "Included Files"}));
+  EXPECT_EQ(form.EditorArea()->activeSubWindow()->windowTitle(),
+            QStringLiteral("User-Defined Constants"));
+  Action("CloseAll1")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.EditorArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(m_ui.Questions().isEmpty());
+}
+
 }  // namespace
 }  // namespace shell

@@ -1,0 +1,47 @@
+#include "platform/Support_TextFile.h"
+
+#include "platform/Platform_Ui.h"
+#include "platform/Support_CodePage.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace platform {
+
+QString DecodeTextFile(QByteArray bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) {
+    bytes.remove(0, 3);
+  }
+  auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder(bytes);
+  if (decoder.hasError()) {
+    text = FromCodePage(bytes, 1252);
+  }
+  return text;
+}
+
+std::optional<QString> ReadUserTextFile(const QString& fileName) {
+  Ui& ui = Ui::Current();
+  const auto cannotRead = [&] {
+    ui.Message(QStringLiteral("Cannot read the file ") + fileName + QLatin1Char('.'),
+               Ui::MessageKind::Error);
+    return std::nullopt;
+  };
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return cannotRead();
+  }
+  const QByteArray bytes = file.read(kMaxUserTextFile + 1);
+  if (bytes.size() > kMaxUserTextFile) {
+    ui.Message(QStringLiteral("The file ") + fileName +
+                   QStringLiteral(" is larger than 64 MB and is not loaded."),
+               Ui::MessageKind::Error);
+    return std::nullopt;
+  }
+  if (file.error() != QFileDevice::NoError) {
+    return cannotRead();
+  }
+  return DecodeTextFile(bytes);
+}
+
+}  // namespace platform
