@@ -133,7 +133,11 @@ void TTriggerForm::ShowTrigger(int index) {
 
 void TTriggerForm::ShowSelected() {
   const model::CTrigger* trigger = Selected();
-  m_group->setVisible(trigger != nullptr);
+  if (m_group->isVisibleTo(this) != (trigger != nullptr)) {
+    m_group->setVisible(trigger != nullptr);
+    // The window grows to show the group, and goes back when it hides.
+    platform::FitToContents(this);
+  }
   if (trigger == nullptr) {
     return;
   }

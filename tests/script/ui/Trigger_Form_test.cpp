@@ -101,6 +101,15 @@ TEST_F(TriggerFormTest, AddDeleteAndClearKeepEveryIndex) {
   EXPECT_EQ(m_project.triggers.Add(), 4);
 }
 
+TEST_F(TriggerFormTest, AWindowOpenedWithoutTriggersGrowsToShowTheFirst) {
+  model::CProject empty;
+  TTriggerForm& form = m_area.Open(new TTriggerForm(empty, m_prefs));
+  EXPECT_FALSE(form.findChild<QGroupBox*>()->isVisible());
+  Button(form, QStringLiteral("&Add"))->click();
+  EXPECT_TRUE(form.findChild<QGroupBox*>()->isVisible());
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+}
+
 TEST_F(TriggerFormTest, NoPutsTheTriggersBackAsTheyWere) {
   TTriggerForm& form = Open();
   Button(form, QStringLiteral("&Add"))->click();
