@@ -2,6 +2,8 @@
 
 #include "model/Support_Stream.h"
 
+#include <algorithm>
+
 namespace model {
 
 namespace {
@@ -86,6 +88,22 @@ void CGameInformation::WriteSection(CStream& str, bool exemode) const {
   CStream body;
   WriteBody(body, exemode);
   str.WriteStreamC(body);
+}
+
+RHelpWindow HelpWindow(const CGameInformation& info, const QSize& screen) {
+  RHelpWindow window;
+  window.inGameWindow = info.inGameWindow;
+  window.caption = info.caption;
+  const int width = std::max(info.width, 1);
+  const int height = std::max(info.height, 1);
+  const int left = info.left == -1 ? (screen.width() - width) / 2 : info.left;
+  const int top = info.top == -1 ? (screen.height() - height) / 2 : info.top;
+  window.bounds = QRect(left, top, width, height);
+  window.border = info.showBorder;
+  window.sizeable = info.sizeable;
+  window.stayOnTop = info.stayOnTop;
+  window.pauseGame = info.pauseGame;
+  return window;
 }
 
 }  // namespace model

@@ -4,6 +4,8 @@
 #include "platform/Support_Color.h"
 
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -51,5 +53,19 @@ class CGameInformation : public CSectionState {
   void ReadBody(CStream& str, std::int32_t version);
   void WriteBody(CStream& str, bool exemode) const;
 };
+
+// The window a game opens for its page: inside the game window, or one of its own with the
+// caption, bounds and behaviour of the options. A left or top of -1 centres the window on the
+// screen along that axis.
+struct RHelpWindow {
+  bool inGameWindow = true;
+  QString caption;
+  QRect bounds;
+  bool border = true;
+  bool sizeable = true;
+  bool stayOnTop = false;
+  bool pauseGame = true;
+};
+RHelpWindow HelpWindow(const CGameInformation& info, const QSize& screen);
 
 }  // namespace model

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 #include <cstdint>
 
@@ -35,8 +36,16 @@ class TColor {
 
   friend constexpr bool operator==(TColor, TColor) = default;
 
+  // Whether the value refers to a system colour ($FF0000nn, nn the system colour's number).
+  constexpr bool IsSystemColor() const { return (m_value >> 24) == 0xFF; }
+
  private:
   std::uint32_t m_value = 0;
 };
+
+// The colour as it shows: a system colour reference through `palette` (the tooltip background
+// of new projects' game information is one), any other value by its channels. A system colour
+// this desktop has no counterpart for shows as the window colour.
+QColor ResolveColor(TColor color, const QPalette& palette);
 
 }  // namespace platform

@@ -20,7 +20,7 @@ QString DecodeTextFile(QByteArray bytes) {
   return text;
 }
 
-std::optional<QString> ReadUserTextFile(const QString& fileName) {
+std::optional<QByteArray> ReadUserFile(const QString& fileName) {
   Ui& ui = Ui::Current();
   const auto cannotRead = [&] {
     ui.Message(QStringLiteral("Cannot read the file ") + fileName + QLatin1Char('.'),
@@ -31,8 +31,8 @@ std::optional<QString> ReadUserTextFile(const QString& fileName) {
   if (!file.open(QIODevice::ReadOnly)) {
     return cannotRead();
   }
-  const QByteArray bytes = file.read(kMaxUserTextFile + 1);
-  if (bytes.size() > kMaxUserTextFile) {
+  const QByteArray bytes = file.read(kMaxUserFile + 1);
+  if (bytes.size() > kMaxUserFile) {
     ui.Message(QStringLiteral("The file ") + fileName +
                    QStringLiteral(" is larger than 64 MB and is not loaded."),
                Ui::MessageKind::Error);
@@ -41,7 +41,15 @@ std::optional<QString> ReadUserTextFile(const QString& fileName) {
   if (file.error() != QFileDevice::NoError) {
     return cannotRead();
   }
-  return DecodeTextFile(bytes);
+  return bytes;
+}
+
+std::optional<QString> ReadUserTextFile(const QString& fileName) {
+  std::optional<QByteArray> bytes = ReadUserFile(fileName);
+  if (!bytes) {
+    return std::nullopt;
+  }
+  return DecodeTextFile(std::move(*bytes));
 }
 
 }  // namespace platform

@@ -40,4 +40,24 @@ TEST(SupportColor, SystemColourReferenceIsKeptWhole) {
   EXPECT_NE(color, TColor(0x0F, 0, 0));
 }
 
+TEST(SupportColor, SystemColoursShowThroughThePaletteOthersByTheirChannels) {
+  QPalette palette;
+  palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+  palette.setColor(QPalette::Text, QColor(10, 20, 30));
+  palette.setColor(QPalette::Window, QColor(40, 50, 60));
+  const struct {
+    std::uint32_t stored;
+    QColor shown;
+  } cases[] = {
+      {0xFF000018, QColor(255, 255, 225)},  // a new project's page: never its low bytes
+      {0xFF000008, QColor(10, 20, 30)},
+      {0xFF0000FE, QColor(40, 50, 60)},  // a number this desktop has no colour for
+      {0x000000FF, QColor(255, 0, 0)},
+      {0x00FF0000, QColor(0, 0, 255)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::ResolveColor(TColor(c.stored), palette), c.shown) << std::hex << c.stored;
+  }
+}
+
 }  // namespace
