@@ -214,8 +214,8 @@ void CEditorModel::CollapseSelection() {
 }
 
 void CEditorModel::ShowPosition(int row, int col) {
-  m_cursrow = row;
-  m_curscol = col;
+  m_cursrow = std::clamp(row, 0, LineCount() - 1);
+  m_curscol = std::clamp(col, 0, static_cast<int>(GetLine(m_cursrow).size()));
   Clamp();
   CollapseSelection();
   ScrollToCursor();
@@ -552,7 +552,7 @@ void CEditorModel::Backspace(bool ctrl) {
     from = 0;
     for (int row = m_cursrow - 1; row >= 0; --row) {
       const QString above = GetLine(row);
-      if (!IsBlank(above) && Indentation(above) < m_curscol) {
+      if (Indentation(above) < m_curscol) {
         from = Indentation(above);
         break;
       }
@@ -916,6 +916,9 @@ void CEditorModel::DragSelectionTo(int row, int col, bool copy) {
   }
   row = std::clamp(row, 0, LineCount() - 1);
   col = std::max(col, 0);
+  if (!m_prefs.CursorLine) {
+    col = std::min(col, static_cast<int>(GetLine(row).size()));
+  }
   const RPos start = SelStart();
   const RPos end = SelEnd();
   const RPos target{row, col};

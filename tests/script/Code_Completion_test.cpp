@@ -173,7 +173,7 @@ TEST_F(CompletionTest, ASnippetGoesInAtTheCursorAsOneStep) {
                {QStringLiteral("block"), QStringLiteral("if (|x)#{#    |#}")}});
   Put("", 0, 0);
   m_prefs.CursorLine = true;
-  m_editor.ShowPosition(0, 4);
+  m_editor.PlaceCursor(0, 4, false);
   InsertSnippet(m_editor, 0);
   EXPECT_EQ(m_editor.GetTheText(), QStringLiteral("    abc\r\n"));
   EXPECT_EQ(m_editor.SelectedText(), QStringLiteral("b"));

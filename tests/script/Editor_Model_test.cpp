@@ -174,6 +174,11 @@ TEST_F(EditorModelTest, TabsAndBackspaceFollowTheIndentation) {
   EXPECT_EQ(Text(), QStringLiteral("a\r\n  b\r\nc\r\n"));
   Key(EKey::Backspace);
   EXPECT_EQ(Text(), QStringLiteral("a\r\n  bc\r\n"));
+  // The nearest line above indented less may be an empty one.
+  m_editor.SetTheText(QStringLiteral("    a\n\n    b"));
+  m_editor.ShowPosition(2, 4);
+  Key(EKey::Backspace);
+  EXPECT_EQ(Text(), QStringLiteral("    a\r\n\r\nb\r\n"));
   // Ctrl+Backspace takes the word.
   m_editor.SetTheText(QStringLiteral("x = alpha"));
   Key(EKey::End);

@@ -300,7 +300,7 @@ void TEditorView::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (key == Qt::Key_Space) {
     flags.armed = true;
-    flags.forced = state.ctrl;
+    flags.forced = flags.forced || state.ctrl;
   } else if (key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
              key == Qt::Key_Insert || key == Qt::Key_Delete || key == Qt::Key_Return ||
              key == Qt::Key_Enter) {
@@ -407,15 +407,18 @@ void TEditorView::wheelEvent(QWheelEvent* event) {
   m_editor.Refresh();
 }
 
-TEditor::TEditor(platform::Preferences& prefs, const model::CProject* project, QWidget* parent)
+TEditor::TEditor(platform::Preferences& prefs, const model::CProject* project, bool code,
+                 QWidget* parent)
     : QWidget(parent),
       m_prefs(prefs),
       m_project(project),
-      m_names(project != nullptr ? std::make_unique<CProjectNames>(*project) : nullptr),
+      m_names(project != nullptr && code ? std::make_unique<CProjectNames>(*project) : nullptr),
       m_clipboard(std::make_unique<TSystemClipboard>()),
       m_model(prefs) {
   m_model.SetNames(m_names.get());
   m_model.SetHost(this);
+  // A new editor may open the completion list on its own again.
+  CompletionFlags().armed = true;
   m_model.SetClipboard(m_clipboard.get());
 
   auto* grid = new QGridLayout(this);
@@ -586,9 +589,14 @@ void TEditor::CompletionDown() {
 }
 
 void TEditor::CompletionAccept() {
+  // Accepted with Enter: the list stays away until an arming key.
   RCompletionFlags& flags = CompletionFlags();
   flags.armed = false;
   flags.forced = false;
+  AcceptCompletion();
+}
+
+void TEditor::AcceptCompletion() {
   const QString name = m_completion->Completion_Get();
   m_completion->Completion_Hide();
   if (!name.isEmpty()) {
@@ -607,6 +615,9 @@ void TEditor::UpdateCompletion(bool forced) {
   if (m_project == nullptr) {
     return;
   }
+  if (forced) {
+    CompletionFlags().forced = true;
+  }
   const RCompletionWord word = CompletionWordAt(m_model, CompletionShown(), forced);
   switch (word.action) {
     case RCompletionWord::EAction::Nothing:
@@ -620,8 +631,9 @@ void TEditor::UpdateCompletion(bool forced) {
   if (m_completion == nullptr) {
     m_completion = new TCompletionForm(window());
     m_completion->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // A click takes the entry and leaves the flags as they are.
     connect(m_completion, &TCompletionForm::Accepted, this, [this] {
-      CompletionAccept();
+      AcceptCompletion();
       m_view->setFocus();
     });
   }

@@ -39,9 +39,11 @@ class TEditor : public QWidget, private IEditorHost {
   Q_OBJECT
 
  public:
-  // With a project the editor is in code mode: it colours, checks and completes against the
-  // project's names; without, it edits plain text. `project` must outlive the editor.
-  TEditor(platform::Preferences& prefs, const model::CProject* project, QWidget* parent = nullptr);
+  // In code mode the editor colours and checks against the project's names; in text mode it
+  // does neither. With a project it offers the project's names for completion in both.
+  // `project` must outlive the editor.
+  TEditor(platform::Preferences& prefs, const model::CProject* project, bool code = true,
+          QWidget* parent = nullptr);
   ~TEditor() override;
 
   CEditorModel& Model() { return m_model; }
@@ -83,6 +85,8 @@ class TEditor : public QWidget, private IEditorHost {
   void ShowSnippetMenu() override;
   void ShowResource() override;
 
+  // Puts the chosen entry in place of the word.
+  void AcceptCompletion();
   void BuildMenu();
   void UpdateMenu();
   void ApplyFont();

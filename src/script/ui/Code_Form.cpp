@@ -39,7 +39,7 @@ TCodeForm::TCodeForm(model::CProject& project, platform::Preferences& prefs, con
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  m_editor = new TEditor(prefs, options.code ? &project : nullptr, this);
+  m_editor = new TEditor(prefs, &project, options.code, this);
   m_search = new TSearchPanel(*m_editor, prefs, this);
   m_search->hide();
   column->addWidget(BuildCodeToolBar(
@@ -81,6 +81,7 @@ TCodeForm::TCodeForm(model::CProject& project, platform::Preferences& prefs, con
   column->addWidget(m_search);
   m_editor->SetTheText(text);
   m_original = Text();
+  connect(m_editor, &TEditor::ResourceRequested, this, &TCodeForm::ResourceRequested);
   setFocusProxy(m_editor);
 }
 

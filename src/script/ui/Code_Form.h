@@ -48,6 +48,10 @@ class TCodeForm : public QDialog {
   // The size the preferences keep for code windows.
   QSize sizeHint() const override;
 
+ signals:
+  // F12 on a name in the code: the window around opens that resource.
+  void ResourceRequested(const QString& name);
+
  public slots:
   void reject() override;
 

@@ -39,7 +39,7 @@ TScriptForm::TScriptForm(model::CProject& project, int index, platform::Preferen
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
 
-  m_editor = new TEditor(prefs, &project, this);
+  m_editor = new TEditor(prefs, &project, true, this);
   m_search = new TSearchPanel(*m_editor, prefs, this);
   m_search->hide();
   QToolBar* bar = BuildCodeToolBar(

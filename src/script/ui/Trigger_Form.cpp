@@ -240,6 +240,7 @@ void TTriggerForm::UseCodeEditor() {
   options.caption = QStringLiteral("Trigger condition: ") + trigger->i_name;
   options.printName = options.caption;
   TCodeForm code(m_project, m_prefs, trigger->i_condition, options, this);
+  connect(&code, &TCodeForm::ResourceRequested, this, &TTriggerForm::ResourceRequested);
   if (code.exec() == QDialog::Accepted && code.Text() != trigger->i_condition) {
     m_condition->setPlainText(code.Text());
   }

@@ -37,6 +37,10 @@ class TTriggerForm : public QWidget {
   // OK, and the main window closing every editor: no question, the changes stay.
   Q_INVOKABLE void CloseKeepingChanges();
 
+ signals:
+  // F12 on a name in the condition's code window.
+  void ResourceRequested(const QString& name);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 

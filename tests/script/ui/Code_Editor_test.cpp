@@ -24,7 +24,7 @@ class CodeEditorTest : public ::testing::Test {
     SetHelpNames(ParseHelpNames(QStringLiteral("draw_text(x,y,string)\ndraw_set_color(col)\n")));
     CompletionFlags() = {};
     m_window.resize(700, 400);
-    m_editor = new TEditor(m_prefs, &m_project, &m_window);
+    m_editor = new TEditor(m_prefs, &m_project, true, &m_window);
     m_editor->resize(700, 400);
     m_window.show();
     m_editor->View()->setFocus();
@@ -165,6 +165,42 @@ TEST_F(CodeEditorTest, PrintsPagesWithAtLeastOneLineEach) {
     EXPECT_EQ(printer.docName(), QStringLiteral("Vorzel Code"));
     EXPECT_TRUE(testing_support::ReadWholeFile(printer.outputFileName()).startsWith("%PDF"));
   }
+}
+
+TEST_F(CodeEditorTest, ArmingFollowsTheKeysAndEveryNewEditor) {
+  // Enter takes an entry and leaves the list away until an arming key.
+  Keys(QStringLiteral("a = dr"));
+  Key(Qt::Key_Space, Qt::ControlModifier);
+  Key(Qt::Key_Return);
+  EXPECT_FALSE(CompletionFlags().armed);
+  EXPECT_FALSE(CompletionFlags().forced);
+  // A click takes an entry and leaves the flags as they are.
+  Keys(QStringLiteral("; b = dr"));
+  CompletionFlags().armed = true;
+  Key(Qt::Key_F11);
+  EXPECT_TRUE(CompletionFlags().forced);
+  THelpList& list = m_editor->CompletionForm()->List();
+  ASSERT_FALSE(list.Items().empty());
+  QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(90, 6));
+  EXPECT_TRUE(Text().startsWith(QStringLiteral("a = draw_set_color; b = draw_set_color"))) << Text().toStdString();
+  EXPECT_TRUE(CompletionFlags().armed);
+  // A new editor may open the list on its own again.
+  CompletionFlags().armed = false;
+  TEditor another(m_prefs, &m_project);
+  EXPECT_TRUE(CompletionFlags().armed);
+}
+
+TEST_F(CodeEditorTest, TextModeNeitherColoursNorChecksButCompletes) {
+  TEditor text(m_prefs, &m_project, false, &m_window);
+  text.resize(400, 200);
+  text.show();
+  text.SetTheText(QStringLiteral("a = = dr"));
+  EXPECT_TRUE(text.ErrorBar()->text().isEmpty());
+  EXPECT_FALSE(text.Model().IsCode());
+  text.Model().ShowPosition(0, 8);
+  QTest::keyClick(text.View(), Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_NE(text.CompletionForm(), nullptr);
+  EXPECT_TRUE(text.CompletionForm()->isVisible());
 }
 
 }  // namespace
