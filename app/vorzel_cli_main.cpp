@@ -5,6 +5,7 @@
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
+#include "model/Support_Rtf.h"
 #include "platform/Platform_Folders.h"
 #include "script/Code_Check.h"
 #include "script/Script_Names.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QStringList>
+#include <QTextBlock>
 
 #include <cstdio>
 
@@ -32,6 +34,10 @@ void PrintUsage(std::FILE* to) {
       "                   does; exit 0 without errors, 1 with any, 2 when it does not load\n"
       "  check-code FILE  check the code in a UTF-8 text file against the built-in names;\n"
       "                   exit 0 when it is valid, 1 on an error\n"
+      "  gameinfo FILE [--rtf]\n"
+      "                   load a project and print its game information as UTF-8 text, one\n"
+      "                   paragraph a line, or with --rtf the rich text as it is stored;\n"
+      "                   exit 2 when it does not load\n"
       "  --version        print the version\n"
       "  --help           print this text\n"
       "\n"
@@ -122,6 +128,39 @@ int CheckCodeFile(const QString& file) {
   return 1;
 }
 
+// The page as text: pictures have no text, a line break inside a paragraph starts a line as a
+// paragraph does, and an empty page is nothing at all.
+QByteArray GameInfoText(const QByteArray& rtf) {
+  const model::RRtfDocument page = model::ReadRtf(rtf);
+  QString text;
+  if (page.document->isEmpty()) {
+    return {};
+  }
+  for (QTextBlock block = page.document->begin(); block.isValid(); block = block.next()) {
+    for (const QChar c : block.text()) {
+      if (c == QChar::LineSeparator) {
+        text += QLatin1Char('\n');
+      } else if (c != QChar::ObjectReplacementCharacter) {
+        text += c;
+      }
+    }
+    text += QLatin1Char('\n');
+  }
+  return text.toUtf8();
+}
+
+int GameInfo(const QString& file, bool rtf) {
+  model::CProject& project = model::Project();
+  if (!model::LoadProject(file, project, Context())) {
+    return 2;
+  }
+  const QByteArray out = rtf ? project.gameInfo.rtf : GameInfoText(project.gameInfo.rtf);
+  return std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout) ==
+                 static_cast<std::size_t>(out.size())
+             ? 0
+             : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +193,10 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("check-code") && args.size() == 2) {
     return CheckCodeFile(args[1]);
+  }
+  if (command == QStringLiteral("gameinfo") &&
+      (args.size() == 2 || (args.size() == 3 && args[2] == QStringLiteral("--rtf")))) {
+    return GameInfo(args[1], args.size() == 3);
   }
   PrintUsage(stderr);
   return 2;

@@ -163,6 +163,38 @@ TEST(Cli, CheckCodeReportsTheFirstErrorWithItsPlace) {
   EXPECT_FALSE(missing.err.isEmpty());
 }
 
+TEST(Cli, GameInfoPrintsThePageAsTextOrAsStored) {
+  const QString folder = testing_support::FreshFolder();
+  const QByteArray page =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+      "\\viewkind4\\uc1\\pard\\f0\\fs20 Welcome to \\b Caf\\'e9\\b0 !\\par\r\n"
+      "Line one\\line line two{\\pict\\wmetafile8 0100}\\par\r\n\\u8364\\'80 5\\par\r\n}\r\n";
+  const auto saved = [&](const char* name, const QByteArray& rtf) {
+    model::CProject project;
+    project.gameInfo.rtf = rtf;
+    const QString file = folder + QLatin1String(name);
+    EXPECT_TRUE(model::SaveProject(file, project, {}, {}));
+    return file;
+  };
+  const QString file = saved("page.vz81", page);
+  const CliRun text = Cli({QStringLiteral("gameinfo"), file});
+  EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+  EXPECT_EQ(text.out, "Welcome to Caf\xC3\xA9!\nLine one\nline two\n\xE2\x82\xAC 5\n");
+  const CliRun stored = Cli({QStringLiteral("gameinfo"), file, QStringLiteral("--rtf")});
+  EXPECT_EQ(stored.exitCode, 0);
+  EXPECT_EQ(stored.out, page);
+
+  const CliRun empty = Cli({QStringLiteral("gameinfo"), saved("empty.vz81", {})});
+  EXPECT_EQ(empty.exitCode, 0);
+  EXPECT_TRUE(empty.out.isEmpty());
+
+  const CliRun missing = Cli({QStringLiteral("gameinfo"), folder + QStringLiteral("none.vz81")});
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_TRUE(missing.out.isEmpty());
+  EXPECT_FALSE(missing.err.isEmpty());
+  EXPECT_EQ(Cli({QStringLiteral("gameinfo"), file, QStringLiteral("--html")}).exitCode, 2);
+}
+
 TEST(Cli, FailedLoadsPrintTheMessagesAndExitNonZero) {
   const QString folder = testing_support::FreshFolder();
   const QString bad = folder + QStringLiteral("bad.vz81");

@@ -9,6 +9,7 @@
 #include "model/ui/Background_Form.h"
 #include "model/ui/Constants_Form.h"
 #include "model/ui/Font_Form.h"
+#include "model/ui/GameInfo_Form.h"
 #include "model/ui/Include_Form.h"
 #include "model/ui/Settings_Form.h"
 #include "platform/Platform_Folders.h"
@@ -298,7 +299,7 @@ void TMainForm::BuildActions() {
   MakeAction("AddRoom1", QStringLiteral("Create &Room"), QStringLiteral("Shift+Ctrl+R"),
              &F::AddRoom1Click);
   MakeAction("ChangeGameInformation1", QStringLiteral("Change Game &Information"),
-             QStringLiteral("Shift+Ctrl+I"), nullptr);
+             QStringLiteral("Shift+Ctrl+I"), &F::ChangeGameInformation1Click);
   MakeAction("ChangeGameOptions1", QStringLiteral("Change &Global Game Settings"),
              QStringLiteral("Shift+Ctrl+G"), &F::ChangeGameOptions1Click);
   MakeAction("ChangeExtensionPackages1", QStringLiteral("Select &Extension Packages"),
@@ -756,7 +757,9 @@ void TMainForm::UpdateWindowItems() {
     delete item;
   }
   m_windowItems.clear();
-  const QList<QMdiSubWindow*> windows = m_editors->subWindowList();
+  QList<QMdiSubWindow*> windows = m_editors->subWindowList();
+  // A window kept hidden between uses (the game information) is not open.
+  windows.removeIf([](const QMdiSubWindow* frame) { return frame->isHidden(); });
   if (windows.isEmpty()) {
     return;
   }
@@ -807,6 +810,10 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
   const int kind = node->res.rkind;
   if (kind == model::kKindSettings) {
     ChangeGameOptions1Click();
+    return;
+  }
+  if (kind == model::kKindGameInfo) {
+    ChangeGameInformation1Click();
     return;
   }
   if (!m_logic.SupportOf(kind).editor) {
@@ -1193,6 +1200,22 @@ void TMainForm::ShowTriggers(int index) {
 
 void TMainForm::DefineTriggers1Click() {
   ShowTriggers(0);
+}
+
+void TMainForm::ChangeGameInformation1Click() {
+  // One window for the whole run: closing hides it, and it shows the page as it is now.
+  if (!m_gameInfo) {
+    auto* form = new model::THelpForm(m_project.gameInfo);
+    m_gameInfo = m_editors->addSubWindow(form);
+    m_gameInfo->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_gameInfo->setWindowTitle(form->windowTitle());
+  } else if (m_gameInfo->isHidden()) {
+    static_cast<model::THelpForm*>(m_gameInfo->widget())->Reload();
+  }
+  m_gameInfo->showNormal();
+  platform::FitToContents(m_gameInfo->widget());
+  CorrectMDIPosition(m_gameInfo);
+  m_editors->setActiveSubWindow(m_gameInfo);
 }
 
 void TMainForm::DefineConstants1Click() {

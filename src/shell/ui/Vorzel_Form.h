@@ -166,6 +166,7 @@ class TMainForm : public QMainWindow {
   void AddTimeLine1Click();
   void ChangeGameOptions1Click();
   void DefineTriggers1Click();
+  void ChangeGameInformation1Click();
   void DefineConstants1Click();
   void IncludedFiles1Click();
   void ShowBuiltinVariables1Click();
@@ -198,6 +199,8 @@ class TMainForm : public QMainWindow {
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
   QPointer<QMdiSubWindow> m_triggers;
   QPointer<QMdiSubWindow> m_constants;
+  // Hidden, not closed, between uses.
+  QPointer<QMdiSubWindow> m_gameInfo;
   QPointer<QMdiSubWindow> m_includes;
 
   bool m_firstShow = true;

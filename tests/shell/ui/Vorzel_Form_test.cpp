@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QUrl>
 
@@ -748,6 +749,26 @@ TEST_F(VorzelFormTest, ConstantsAndIncludedFilesHaveOneWindowEach) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(form.EditorArea()->subWindowList().isEmpty());
   EXPECT_TRUE(m_ui.Questions().isEmpty());
+}
+
+TEST_F(VorzelFormTest, OneGameInformationWindowHiddenBetweenUses) {
+  TMainForm& form = Shown();
+  ASSERT_TRUE(Action("ChangeGameInformation1")->isEnabled());
+  Action("ChangeGameInformation1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  QMdiSubWindow* frame = form.EditorArea()->subWindowList().front();
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Game Information"));
+  // Close All hides it keeping the page; showing it again reads the record anew.
+  Action("CloseAll1")->trigger();
+  EXPECT_TRUE(frame->isHidden());
+  EXPECT_TRUE(m_ui.Questions().isEmpty());
+  m_project.gameInfo.rtf = "{\\rtf1\\ansi A new page\\par}";
+  Select(Root(model::kKindGameInfo));
+  Action("Properties1")->trigger();
+  EXPECT_FALSE(frame->isHidden());
+  EXPECT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  EXPECT_TRUE(frame->widget()->findChild<QTextEdit*>()->toPlainText().startsWith(
+      QStringLiteral("A new page")));
 }
 
 }  // namespace
