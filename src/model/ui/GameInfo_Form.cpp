@@ -135,10 +135,10 @@ THelpForm::THelpForm(CGameInformation& info, QWidget* parent) : QWidget(parent),
 }
 
 QSize THelpForm::sizeHint() const {
-  // Room for a page of some 70 characters by 24 lines.
+  // Room for a page of some 90 characters by 30 lines.
   const QFontMetrics metrics(m_text->font());
   return QWidget::sizeHint().expandedTo(
-      QSize(70 * metrics.averageCharWidth(), 24 * metrics.height()));
+      QSize(90 * metrics.averageCharWidth(), 30 * metrics.height()));
 }
 
 void THelpForm::BuildCommands() {

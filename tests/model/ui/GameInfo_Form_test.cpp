@@ -106,6 +106,16 @@ TEST_F(GameInfoFormTest, LoadingKeepsRtfAndWritesPlainText) {
 
 TEST_F(GameInfoFormTest, TheTooltipColourShowsAsTheDesktopsAndTextIsBlack) {
   m_info.backgroundColor = CGameInformation::kTooltipColor;
+  m_info.rtf =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 "
+      "Arial;}{\\f1\\froman\\fcharset0 "
+      "Times New Roman;}}{\\colortbl ;\\red0\\green0\\blue160;\\red190\\green0\\blue0;}\r\n"
+      "\\viewkind4\\uc1\\pard\\qc\\cf1\\b\\f1\\fs40 Treasure Hunt\\cf0\\b0\\f0\\fs20\\par\r\n"
+      "\\pard Collect every \\cf2\\b coin\\cf0\\b0  before the time runs out.\\par\r\n"
+      "{\\pntext\\f0\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'B7}}\\fi-200\\li200 "
+      "Arrow "
+      "keys: move\\par\r\n{\\pntext\\f0\\'B7\\tab}Space: jump\\par\r\n"
+      "{\\pntext\\f0\\'B7\\tab}\\i Escape\\i0 : quit\\par\r\n}\r\n";
   THelpForm& form = Open();
   const QPalette page = form.Editor()->palette();
   EXPECT_EQ(page.color(QPalette::Base), form.palette().color(QPalette::ToolTipBase));
@@ -113,6 +123,21 @@ TEST_F(GameInfoFormTest, TheTooltipColourShowsAsTheDesktopsAndTextIsBlack) {
   EXPECT_EQ(page.color(QPalette::Text), QColor(Qt::black));
   EXPECT_TRUE(testing_support::LaidOutInFull(form));
   testing_support::SaveScreenshots(*Frame(form), QStringLiteral("game-information"));
+}
+
+TEST_F(GameInfoFormTest, FormattingCommandsEditThePage) {
+  THelpForm& form = Open();
+  form.Editor()->selectAll();
+  const struct {
+    const char* command;
+    const char* written;
+  } cases[] = {{"Bold", "\\b"},    {"Italic", "\\i"}, {"Underline", "\\ul"},
+               {"Centre", "\\qc"}, {"Right", "\\qr"}, {"Bullets", "\\pnlvlblt"}};
+  for (const auto& c : cases) {
+    form.findChild<QAction*>(QLatin1String(c.command))->trigger();
+    EXPECT_TRUE(m_info.rtf.contains(c.written)) << c.command;
+  }
+  EXPECT_TRUE(m_info.Changed());
 }
 
 TEST_F(GameInfoFormTest, OptionsEnableWithASeparateWindowAndStoreOnOk) {
