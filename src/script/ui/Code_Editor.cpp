@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QGlyphRun>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -237,15 +239,28 @@ void TEditorView::paintEvent(QPaintEvent*) {
       if (back.isValid()) {
         painter.fillRect(x, y, (end - col) * charw, charh, back);
       }
-      painter.setFont(kind == kKeywordText && prefs.CodeEditorBOLD ? bold
-                      : kind == kCommentText                       ? italic
-                                                                   : plain);
+      const int face = kind == kKeywordText && prefs.CodeEditorBOLD ? 1
+                       : kind == kCommentText                       ? 2
+                                                                    : 0;
+      painter.setFont(face == 1 ? bold : face == 2 ? italic : plain);
       painter.setPen(kind < 0 ? QColor(Qt::white) : colour(kind));
-      // ASCII keeps to the cells as one run; other characters are put in their cells one by
-      // one, as a substitute font's glyphs may be wider.
+      // ASCII is put as glyphs at exact cell positions (the font's own advance is fractional, so
+      // a run drawn as text drifts off the cells); other characters one by one, as a substitute
+      // font draws them.
       const QString run = line.theline.mid(col, end - col);
-      if (std::all_of(run.cbegin(), run.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-        painter.drawText(x, y + ascent, run);
+      const QRawFont& raw = m_editor.m_rawFonts[static_cast<std::size_t>(face)];
+      if (raw.isValid() &&
+          std::all_of(run.cbegin(), run.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        QGlyphRun glyphs;
+        glyphs.setRawFont(raw);
+        glyphs.setGlyphIndexes(raw.glyphIndexesForString(run));
+        QList<QPointF> positions;
+        positions.reserve(run.size());
+        for (int c = 0; c < run.size(); ++c) {
+          positions.push_back(QPointF(c * charw, 0));
+        }
+        glyphs.setPositions(positions);
+        painter.drawGlyphRun(QPointF(x, y + ascent), glyphs);
       } else {
         for (int c = 0; c < run.size(); ++c) {
           painter.drawText(x + c * charw, y + ascent, QString(run[c]));
@@ -310,6 +325,11 @@ void TEditorView::keyPressEvent(QKeyEvent* event) {
     flags.forced = false;
   }
   std::optional<EKey> command = KeyOf(key);
+  // A line feed from a key the keyboard map does not name Return still ends the line.
+  if (!command &&
+      (event->text() == QStringLiteral("\n") || event->text() == QStringLiteral("\r"))) {
+    command = EKey::Enter;
+  }
   if (!command && state.ctrl && !state.alt) {
     command = CtrlKeyOf(key);
   }
@@ -517,6 +537,11 @@ void TEditor::ApplyFont() {
   m_font = QFont(model::MatchedFontFamily(m_prefs.FontName), m_prefs.FontSize);
   m_font.setStyleHint(QFont::Monospace);
   m_font.setFixedPitch(true);
+  QFont bold = m_font;
+  bold.setBold(true);
+  QFont italic = m_font;
+  italic.setItalic(true);
+  m_rawFonts = {QRawFont::fromFont(m_font), QRawFont::fromFont(bold), QRawFont::fromFont(italic)};
   const QFontMetrics metrics(m_font);
   m_charw = std::max(metrics.horizontalAdvance(u'W'), 1);
   m_charh = std::max(metrics.height(), 1);

@@ -5,6 +5,7 @@
 #include "script/Script_Names.h"
 
 #include <QFont>
+#include <QRawFont>
 #include <QWidget>
 
 #include <array>
@@ -114,6 +115,8 @@ class TEditor : public QWidget, private IEditorHost {
   TCompletionForm* m_completion = nullptr;
 
   QFont m_font;
+  // The plain, bold and italic faces, for putting glyphs on the cells.
+  std::array<QRawFont, 3> m_rawFonts;
   int m_charw = 8;
   int m_charh = 16;
   bool m_cursVisible = true;
