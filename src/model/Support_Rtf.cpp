@@ -72,11 +72,12 @@ struct RRunState {
 struct RFontKey {
   QString family;
   int charset = 0;
+  friend bool operator==(const RFontKey&, const RFontKey&) = default;
 };
 
 struct RFontKeyHash {
-  std::size_t operator()(const std::pair<QString, int>& key) const {
-    return qHash(key.first) ^ static_cast<std::size_t>(key.second);
+  std::size_t operator()(const RFontKey& key) const {
+    return qHash(key.family) ^ static_cast<std::size_t>(key.charset);
   }
 };
 
@@ -463,8 +464,7 @@ class CRtfWriter {
   // A page read from a large file may have as many fonts and colours as runs: they are found
   // by hash.
   int FontIndex(const RFontKey& font) {
-    const auto [found, added] =
-        m_fontIndex.try_emplace({font.family, font.charset}, static_cast<int>(m_fonts.size()));
+    const auto [found, added] = m_fontIndex.try_emplace(font, static_cast<int>(m_fonts.size()));
     if (added) {
       m_fonts.push_back(font);
     }
@@ -484,7 +484,7 @@ class CRtfWriter {
 
   const QTextDocument& m_document;
   std::vector<RFontKey> m_fonts;
-  std::unordered_map<std::pair<QString, int>, int, RFontKeyHash> m_fontIndex;
+  std::unordered_map<RFontKey, int, RFontKeyHash> m_fontIndex;
   std::vector<QRgb> m_colors;
   std::unordered_map<QRgb, int> m_colorIndex;
   // The items of each list written so far.

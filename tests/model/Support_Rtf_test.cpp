@@ -215,10 +215,10 @@ QByteArray HexLines(const QByteArray& bytes) {
 // Western text with every kind of run format, a bulleted list continued in the next paragraph
 // by its text bullet alone, a Cyrillic font (charset 204) and a Japanese one (charset 128) whose
 // name is Shift-JIS itself, with trail bytes written as the ASCII characters they are.
-const QByteArray kWordPadSample =
+const QByteArray kControlSample =
     R"rtf({\rtf1\ansi\ansicpg1252\deff0\deflang1033{\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1\fnil\fcharset2 Symbol;}{\f2\froman\fprq2\fcharset204 Times New Roman;}{\f3\fmodern\fprq1\fcharset128 \'82\'6c\'82\'72 \'83\'53\'83\'56\'83\'62\'83\'4e;}}
 {\colortbl ;\red255\green0\blue0;\red0\green128\blue0;\red255\green255\blue0;}
-{\*\generator Msftedit 5.41.21.2510;}\viewkind4\uc1\pard\qc\b\f0\fs32 Game Title\b0\fs20\par
+{\*\generator Rich edit control;}\viewkind4\uc1\pard\qc\b\f0\fs32 Game Title\b0\fs20\par
 \pard\sa120 Use the \cf1\ul arrow keys\cf0\ulnone  to move, \i space\i0  to jump and \highlight3 Esc\highlight0  to stop.\par
 \pard{\pntext\f1\'B7\tab}{\*\pn\pnlvlblt\pnf1\pnindent0{\pntxtb\'B7}}\fi-720\li720 Collect \strike all\strike0  coins\par
 {\pntext\f1\'B7\tab}Avoid the \cf2 slime\cf0\par
@@ -228,7 +228,7 @@ const QByteArray kWordPadSample =
 )rtf";
 
 TEST(ReadRtf, ReadsWhatARichEditControlWrites) {
-  const RRtfDocument read = ReadRtf(kWordPadSample);
+  const RRtfDocument read = ReadRtf(kControlSample);
   ASSERT_NE(read.document, nullptr);
   EXPECT_EQ(Describe(*read.document),
             Lines({
@@ -610,7 +610,7 @@ TEST(RtfRoundTrip, OurRichTextComesBackByteForByte) {
                                    PngOf(picture).toHex() + "}b}";
   const QByteArray samples[] = {
       WriteRtf(*RichDocument()),
-      WriteRtf(*ReadRtf(kWordPadSample).document),
+      WriteRtf(*ReadRtf(kControlSample).document),
       WriteRtf(*ReadRtf(pictureSample).document),
   };
   for (const QByteArray& rtf : samples) {
@@ -619,7 +619,7 @@ TEST(RtfRoundTrip, OurRichTextComesBackByteForByte) {
     EXPECT_EQ(WriteRtf(*read.document), rtf);
   }
   // What a control wrote keeps everything the page showed through our writing.
-  EXPECT_EQ(Describe(*ReadRtf(samples[1]).document), Describe(*ReadRtf(kWordPadSample).document));
+  EXPECT_EQ(Describe(*ReadRtf(samples[1]).document), Describe(*ReadRtf(kControlSample).document));
 }
 
 // ---- Hostile input ------------------------------------------------------------------------------
@@ -718,7 +718,7 @@ TEST(ReadRtf, APictureLargerThanItsDataIsRefused) {
 // Every prefix of a sample reads without a fault, and what it gives is written and read again
 // to the same bytes.
 TEST(ReadRtf, EveryTruncationReads) {
-  const QByteArray sample = kWordPadSample.left(kWordPadSample.indexOf("\\pard\\qr")) +
+  const QByteArray sample = kControlSample.left(kControlSample.indexOf("\\pard\\qr")) +
                             "{\\pict\\pngblip\\picwgoal30 " + PngOf(SmallPicture()).toHex() +
                             "}\\u8364\\'80\\par}";
   for (qsizetype size = 0; size <= sample.size(); ++size) {
