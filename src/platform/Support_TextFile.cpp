@@ -4,6 +4,7 @@
 #include "platform/Support_CodePage.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace platform {
@@ -42,6 +43,11 @@ std::optional<QByteArray> ReadUserFile(const QString& fileName) {
     return cannotRead();
   }
   return bytes;
+}
+
+bool WriteWholeFile(const QString& fileName, const QByteArray& bytes) {
+  QSaveFile file(fileName);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 std::optional<QString> ReadUserTextFile(const QString& fileName) {

@@ -23,4 +23,8 @@ std::optional<QByteArray> ReadUserFile(const QString& fileName);
 // Reads and decodes a text file the user chose, as ReadUserFile reads it.
 std::optional<QString> ReadUserTextFile(const QString& fileName);
 
+// Writes `bytes` as the whole file: into a temporary file beside it, moved into place only
+// when everything was written, so a failure leaves the old file as it was. False on failure.
+bool WriteWholeFile(const QString& fileName, const QByteArray& bytes);
+
 }  // namespace platform

@@ -7,8 +7,6 @@
 #include "script/Code_Check.h"
 #include "script/Code_Colour.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
 
 namespace script {
@@ -1279,8 +1277,7 @@ void CEditorModel::Save() {
     name += QStringLiteral(".txt");
   }
   const QByteArray bytes = GetTheText().toUtf8();
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!platform::WriteWholeFile(name, bytes)) {
     ui.Message(QStringLiteral("Cannot write the file ") + name + QLatin1Char('.'),
                platform::Ui::MessageKind::Error);
   }

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -322,8 +321,7 @@ void TConstantsForm::Save() {
     }
   }
   const QByteArray bytes = text.toUtf8();
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!platform::WriteWholeFile(name, bytes)) {
     ui.Message(QStringLiteral("Cannot write the file ") + name + QLatin1Char('.'),
                Ui::MessageKind::Error);
   }

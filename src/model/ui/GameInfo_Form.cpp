@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -289,9 +288,7 @@ void THelpForm::SaveFile() {
   if (platform::ExtractFileExt(platform::ExtractFileName(fileName)).isEmpty()) {
     fileName += QStringLiteral(".rtf");
   }
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(m_info.rtf) != m_info.rtf.size() ||
-      !file.commit()) {
+  if (!platform::WriteWholeFile(fileName, m_info.rtf)) {
     Ui::Current().Message(QStringLiteral("Failed to save the game information."),
                           Ui::MessageKind::Error);
   }

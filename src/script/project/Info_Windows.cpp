@@ -3,10 +3,10 @@
 #include "model/Support_Rtf.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
+#include "platform/Support_TextFile.h"
 #include "script/Script_Names.h"
 #include "script/project/Project_Check.h"
 
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -90,8 +90,7 @@ bool SaveInfoLines(const QString& fileName, const RInfoLines& lines, const QFont
   const QByteArray content = platform::SameFileExt(fileName, QStringLiteral(".txt"))
                                  ? InfoText(lines)
                                  : InfoRichText(lines, font);
-  QSaveFile file(fileName);
-  if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) {
+  if (platform::WriteWholeFile(fileName, content)) {
     return true;
   }
   platform::Ui::Current().Message(QStringLiteral("Failed to save the information file."),

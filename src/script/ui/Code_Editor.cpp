@@ -449,7 +449,6 @@ TEditor::TEditor(platform::Preferences& prefs, const model::CProject* project, b
   m_horizontal = new QScrollBar(Qt::Horizontal, this);
   m_errorBar = new QPushButton(this);
   m_errorBar->setFlat(true);
-  m_errorBar->setStyleSheet(QStringLiteral("text-align: left; color: #b00000;"));
   m_errorBar->setFocusPolicy(Qt::NoFocus);
   grid->addWidget(m_view, 0, 0);
   grid->addWidget(m_vertical, 0, 1);
@@ -514,6 +513,7 @@ TEditor::TEditor(platform::Preferences& prefs, const model::CProject* project, b
   });
 
   BuildMenu();
+  ShowErrorColour();
   ApplyFont();
   setFocusProxy(m_view);
   Refresh();
@@ -522,6 +522,20 @@ TEditor::TEditor(platform::Preferences& prefs, const model::CProject* project, b
 TEditor::~TEditor() {
   // The list lives in the window around, which may outlive the editor.
   delete m_completion;
+}
+
+void TEditor::ShowErrorColour() {
+  // Red that reads on the window's colour, light or dark.
+  const bool dark = palette().color(QPalette::Window).lightness() < 128;
+  m_errorBar->setStyleSheet(dark ? QStringLiteral("text-align: left; color: #ff7070;")
+                                 : QStringLiteral("text-align: left; color: #b00000;"));
+}
+
+void TEditor::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    ShowErrorColour();
+  }
 }
 
 QWidget* TEditor::View() const {

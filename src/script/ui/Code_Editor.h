@@ -71,8 +71,12 @@ class TEditor : public QWidget, private IEditorHost {
   // F12 on a script or resource name: the window around opens it.
   void ResourceRequested(const QString& name);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   friend class TEditorView;
+  void ShowErrorColour();
 
   // IEditorHost
   void TextChanged() override;

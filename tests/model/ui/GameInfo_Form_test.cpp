@@ -160,6 +160,7 @@ TEST_F(GameInfoFormTest, OptionsEnableWithASeparateWindowAndStoreOnOk) {
   options.findChild<QCheckBox*>()->setChecked(true);
   options.findChild<QLineEdit*>()->setText(QStringLiteral("Help"));
   EXPECT_TRUE(testing_support::LaidOutInFull(options));
+  testing_support::SaveScreenshots(options, QStringLiteral("game-information-options"));
   options.accept();
   EXPECT_FALSE(m_info.inGameWindow);
   EXPECT_EQ(m_info.caption, QStringLiteral("Help"));

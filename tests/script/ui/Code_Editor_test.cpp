@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace script {
 namespace {
 
@@ -154,6 +156,7 @@ TEST_F(CodeEditorTest, PrintsPagesWithAtLeastOneLineEach) {
   }
   m_editor->SetTheText(many);
   const QString folder = testing_support::FreshFolder();
+  std::vector<qsizetype> pages;
   for (const int size : {10, 32}) {
     m_prefs.FontSize = size;
     m_editor->Model().HandleKeyDown(EKey::F7, {});
@@ -163,8 +166,13 @@ TEST_F(CodeEditorTest, PrintsPagesWithAtLeastOneLineEach) {
     printer.setOutputFileName(folder + QStringLiteral("code%1.pdf").arg(size));
     m_editor->PrintTo(printer, QStringLiteral("Script: scr_test"));
     EXPECT_EQ(printer.docName(), QStringLiteral("Vorzel Code"));
-    EXPECT_TRUE(testing_support::ReadWholeFile(printer.outputFileName()).startsWith("%PDF"));
+    const QByteArray printed = testing_support::ReadWholeFile(printer.outputFileName());
+    EXPECT_TRUE(printed.startsWith("%PDF"));
+    pages.push_back(printed.count("/Type /Page\n") + printed.count("/Type /Page\r"));
   }
+  // 150 lines take more than one page, and more pages in a larger font.
+  EXPECT_GT(pages[0], 1);
+  EXPECT_GT(pages[1], pages[0]);
 }
 
 TEST_F(CodeEditorTest, ArmingFollowsTheKeysAndEveryNewEditor) {
@@ -182,7 +190,8 @@ TEST_F(CodeEditorTest, ArmingFollowsTheKeysAndEveryNewEditor) {
   THelpList& list = m_editor->CompletionForm()->List();
   ASSERT_FALSE(list.Items().empty());
   QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(90, 6));
-  EXPECT_TRUE(Text().startsWith(QStringLiteral("a = draw_set_color; b = draw_set_color"))) << Text().toStdString();
+  EXPECT_TRUE(Text().startsWith(QStringLiteral("a = draw_set_color; b = draw_set_color")))
+      << Text().toStdString();
   EXPECT_TRUE(CompletionFlags().armed);
   // A new editor may open the list on its own again.
   CompletionFlags().armed = false;

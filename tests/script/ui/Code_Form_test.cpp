@@ -78,6 +78,11 @@ TEST_F(CodeFormTest, AppliesToAndTextMode) {
   EXPECT_EQ(form.Who(), -1);
   EXPECT_NE(form.findChild<QAction*>(QStringLiteral("Check")), nullptr);
   EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  testing_support::SaveScreenshots(form, QStringLiteral("code"));
+  // With its search panel shown the window still shows everything.
+  QTest::keyClick(form.Editor().View(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  testing_support::SaveScreenshots(form, QStringLiteral("code-search"));
 
   options.code = false;
   options.appliesTo = false;
