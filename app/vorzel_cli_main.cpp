@@ -2,6 +2,7 @@
 #include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Project_Dump.h"
+#include "build/Exe_Writer.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
@@ -38,6 +39,9 @@ void PrintUsage(std::FILE* to) {
       "                   load a project and print its game information as UTF-8 text, one\n"
       "                   paragraph a line, or with --rtf the rich text as it is stored;\n"
       "                   exit 2 when it does not load\n"
+      "  build FILE OUT   load a project with the program's action libraries and write it as\n"
+      "                   a stand-alone game executable OUT; exit 1 when it cannot be written,\n"
+      "                   2 when the project does not load\n"
       "  --version        print the version\n"
       "  --help           print this text\n"
       "\n"
@@ -87,13 +91,30 @@ int Resave(const QString& in, const QString& out) {
   return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
 }
 
-int CheckProject(const QString& file) {
-  // The program's own libraries, as the IDE loads them: messages of the load go to stderr.
+// The program's own libraries, as the IDE loads them: messages of the load go to stderr.
+void LoadProgramLibraries() {
   behaviour::ActionLibraries().LoadActionLibraries(
       {platform::ProgramFolder() + QStringLiteral("lib"),
        platform::ProgramFolder() + QStringLiteral("extensions"),
        {},
        {}});
+}
+
+int Build(const QString& file, const QString& out) {
+  LoadProgramLibraries();
+  model::CProject& project = model::Project();
+  model::ProjectFileContext context = Context();
+  if (!model::LoadProject(file, project, context)) {
+    return 2;
+  }
+  // The game starts the libraries' initialisation code, as a game made by the program does.
+  context.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
+  build::RGameSource game{project, context, file};
+  return build::WriteGameExecutable(out, false, false, game) ? 0 : 1;
+}
+
+int CheckProject(const QString& file) {
+  LoadProgramLibraries();
   model::CProject& project = model::Project();
   if (!model::LoadProject(file, project, Context())) {
     return 2;
@@ -187,6 +208,9 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("resave") && args.size() == 3) {
     return Resave(args[1], args[2]);
+  }
+  if (command == QStringLiteral("build") && args.size() == 3) {
+    return Build(args[1], args[2]);
   }
   if (command == QStringLiteral("check") && args.size() == 2) {
     return CheckProject(args[1]);

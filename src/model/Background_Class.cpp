@@ -103,6 +103,15 @@ bool CBackground::LoadFromStream(CStream& str) {
   return true;
 }
 
+bool CBackground::LoadFromExeStream(CStream& str) {
+  CBackground read;
+  if (str.ReadInteger() != kVersion || !read.i_bitmap.LoadFromStream(str)) {
+    return false;
+  }
+  *this = std::move(read);
+  return true;
+}
+
 bool CBackground::SaveToStream(CStream& str, bool exemode) {
   return WriteRecord(str, exemode);
 }

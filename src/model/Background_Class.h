@@ -41,6 +41,8 @@ class CBackground final : public CRecord {
   // Version 710; in executable form without the tile settings, and with the colours of
   // invisible pixels taken from their neighbours.
   bool SaveToStream(CStream& str, bool exemode) override;
+  // The picture alone; the tile settings keep their defaults.
+  bool LoadFromExeStream(CStream& str) override;
   std::unique_ptr<CRecord> Clone() const override;
 
   // A ".vzbck" file (extension in any case) as a background file; any other as a picture, which

@@ -45,7 +45,7 @@ void CConstants::Append(const QString& name, const QString& value) {
   m_constants.push_back({name, value});
 }
 
-bool CConstants::ReadSection(CStream& str) {
+bool CConstants::ReadSection(CStream& str, bool exemode) {
   NamesChanged();
   if (str.ReadInteger() != kSectionVersion) {
     return false;
@@ -60,7 +60,7 @@ bool CConstants::ReadSection(CStream& str) {
     QString value = str.ReadString();
     constants.push_back({std::move(name), std::move(value)});
   }
-  m_time = str.ReadReal();
+  m_time = exemode ? platform::Now() : str.ReadReal();
   m_constants = std::move(constants);
   m_changed = false;
   return true;

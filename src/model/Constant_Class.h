@@ -33,7 +33,7 @@ class CConstants : public CSectionState {
 
   // The section: version 800, the count, the pairs, and the time unless in executable form.
   // The reader fails on any other version; it sets the time to now when the file has none.
-  bool ReadSection(CStream& str);
+  bool ReadSection(CStream& str, bool exemode = false);
   void WriteSection(CStream& str, bool exemode) const;
 
  private:

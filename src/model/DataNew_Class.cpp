@@ -212,7 +212,7 @@ void CIncludedFiles::Clear() {
   m_entries.clear();
 }
 
-bool CIncludedFiles::ReadSection(CStream& str) {
+bool CIncludedFiles::ReadSection(CStream& str, bool exemode) {
   const std::int32_t version = str.ReadInteger();
   if (version != kSectionVersion && version != kOldSectionVersion) {
     return false;
@@ -228,7 +228,7 @@ bool CIncludedFiles::ReadSection(CStream& str) {
     bool read = false;
     if (version == kSectionVersion) {
       CStream body = str.ReadStreamC();
-      entry.time = body.ReadReal();
+      entry.time = exemode ? platform::Now() : body.ReadReal();
       read = entry.file->LoadFromStream(body);
     } else {
       entry.time = platform::Now();

@@ -72,7 +72,7 @@ class CIncludedFiles {
   // The section: version 800 (each entry a compressed sub-stream holding its time, left out in
   // executable form, and the record) or 620 (records inline, no time). Fails on other versions
   // and on a record that fails; in executable form fails when a record's write fails.
-  bool ReadSection(CStream& str);
+  bool ReadSection(CStream& str, bool exemode = false);
   bool WriteSection(CStream& str, bool exemode) const;
 
  private:

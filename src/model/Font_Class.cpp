@@ -114,6 +114,15 @@ void CFont::SaveExecutable(CStream& str, CGlyphRasterizer& rasterizer) const {
   WriteGlyphAtlas(str, BuildGlyphAtlas(rasterizer, s_first, s_last, s_charset, s_AntiAlias));
 }
 
+bool CFont::LoadFromExeStream(CStream& str) {
+  auto atlas = std::make_shared<RGlyphAtlas>();
+  if (!LoadFromStream(str) || !ReadGlyphAtlas(str, *atlas)) {
+    return false;
+  }
+  s_atlas = std::move(atlas);
+  return true;
+}
+
 std::unique_ptr<CRecord> CFont::Clone() const {
   auto copy = std::make_unique<CFont>();
   copy->Assign(*this);

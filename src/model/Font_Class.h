@@ -11,6 +11,7 @@
 namespace model {
 
 class CGlyphRasterizer;
+struct RGlyphAtlas;
 
 // A font: the description of a face, size, style, character range, character set and
 // anti-aliasing. Only the executable form turns it into glyphs, an atlas the runner draws text
@@ -41,6 +42,9 @@ class CFont final : public CRecord {
   std::int32_t AntiAlias() const { return s_AntiAlias; }
   void SetAntiAlias(std::int32_t antiAlias);
 
+  // The glyphs a game carries; only a font read from a game has them.
+  const RGlyphAtlas* Atlas() const { return s_atlas.get(); }
+
   // A platform font of the face, size and style, for showing text in it.
   QFont Font() const;
 
@@ -54,6 +58,8 @@ class CFont final : public CRecord {
   bool SaveToStream(CStream& str, bool exemode) override;
   // The executable form with the glyphs from the given engine.
   void SaveExecutable(CStream& str, CGlyphRasterizer& rasterizer) const;
+  // The description and the glyph atlas.
+  bool LoadFromExeStream(CStream& str) override;
   std::unique_ptr<CRecord> Clone() const override;
 
  private:
@@ -67,6 +73,7 @@ class CFont final : public CRecord {
   std::int32_t s_last = 127;
   std::int32_t s_charset = 1;
   std::int32_t s_AntiAlias = 3;
+  std::shared_ptr<const RGlyphAtlas> s_atlas;
 };
 
 }  // namespace model

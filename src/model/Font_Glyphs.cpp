@@ -458,4 +458,31 @@ void WriteGlyphAtlas(CStream& str, RGlyphAtlas atlas) {
   str.WriteStream(CStream(std::move(atlas.s_bytes)));
 }
 
+bool ReadGlyphAtlas(CStream& str, RGlyphAtlas& atlas) {
+  for (int c = 0; c < kCharacterCount; ++c) {
+    for (std::int32_t* value : {&atlas.s_x[c], &atlas.s_y[c], &atlas.s_w[c], &atlas.s_h[c],
+                                &atlas.s_shift[c], &atlas.s_offset[c]}) {
+      *value = str.ReadInteger();
+    }
+  }
+  atlas.s_bw = str.ReadInteger();
+  atlas.s_bh = str.ReadInteger();
+  CStream bytes = str.ReadStream();
+  if (atlas.s_bw < 1 || atlas.s_bh < 1 || atlas.s_bw > kMaxAtlasSide ||
+      atlas.s_bh > kMaxAtlasSide ||
+      bytes.Size() != static_cast<std::size_t>(atlas.s_bw) * static_cast<std::size_t>(atlas.s_bh)) {
+    return false;
+  }
+  for (int c = 0; c < kCharacterCount; ++c) {
+    const std::int64_t right = std::int64_t{atlas.s_x[c]} + atlas.s_w[c];
+    const std::int64_t bottom = std::int64_t{atlas.s_y[c]} + atlas.s_h[c];
+    if (atlas.s_x[c] < 0 || atlas.s_y[c] < 0 || atlas.s_w[c] < 0 || atlas.s_h[c] < 0 ||
+        right > atlas.s_bw || bottom > atlas.s_bh) {
+      return false;
+    }
+  }
+  atlas.s_bytes = bytes.Bytes();
+  return true;
+}
+
 }  // namespace model

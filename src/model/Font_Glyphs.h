@@ -135,5 +135,8 @@ RGlyphAtlas BuildGlyphAtlas(CGlyphRasterizer& rasterizer, int first, int last, i
 // The six Integers of every code, the atlas size and the atlas as a plain sub-stream. Takes the
 // atlas over, so that its bytes are freed once written.
 void WriteGlyphAtlas(CStream& str, RGlyphAtlas atlas);
+// What WriteGlyphAtlas wrote (the characters' code units are not stored). False when the sizes
+// and the bytes disagree or a box lies outside the atlas.
+bool ReadGlyphAtlas(CStream& str, RGlyphAtlas& atlas);
 
 }  // namespace model

@@ -30,7 +30,7 @@ void CGameInformation::Clear() {
   pauseGame = true;
 }
 
-void CGameInformation::ReadBody(CStream& str, std::int32_t version) {
+void CGameInformation::ReadBody(CStream& str, std::int32_t version, bool exemode) {
   backgroundColor = platform::TColor::FromInt32(str.ReadInteger());
   inGameWindow = str.ReadBoolean();
   if (version >= kOptionsVersion) {
@@ -44,7 +44,7 @@ void CGameInformation::ReadBody(CStream& str, std::int32_t version) {
     stayOnTop = str.ReadBoolean();
     pauseGame = str.ReadBoolean();
   }
-  m_time = version >= kVersion ? str.ReadReal() : platform::Now();
+  m_time = version >= kVersion && !exemode ? str.ReadReal() : platform::Now();
   const CStream text = str.ReadStream();
   rtf = QByteArray(reinterpret_cast<const char*>(text.Data()), static_cast<qsizetype>(text.Size()));
 }
@@ -67,7 +67,7 @@ void CGameInformation::WriteBody(CStream& str, bool exemode) const {
   str.WriteStream(CStream(rtf.constData(), static_cast<std::size_t>(rtf.size())));
 }
 
-bool CGameInformation::ReadSection(CStream& str) {
+bool CGameInformation::ReadSection(CStream& str, bool exemode) {
   const std::int32_t version = str.ReadInteger();
   if (version != kVersion && version != kOptionsVersion && version != kFirstVersion) {
     return false;
@@ -75,9 +75,9 @@ bool CGameInformation::ReadSection(CStream& str) {
   CGameInformation loaded;
   if (version == kVersion) {
     CStream body = str.ReadStreamC();
-    loaded.ReadBody(body, version);
+    loaded.ReadBody(body, version, exemode);
   } else {
-    loaded.ReadBody(str, version);
+    loaded.ReadBody(str, version, false);
   }
   *this = std::move(loaded);
   return true;

@@ -45,12 +45,12 @@ class CGameInformation : public CSectionState {
   // The section: version 800 holds the body in one compressed sub-stream, 430 and 600 inline
   // with fewer fields (what they lack keeps a new project's value, the time becomes now). Fails
   // on any other version, leaving everything as it was; on success the changed flag is cleared.
-  bool ReadSection(CStream& str);
+  bool ReadSection(CStream& str, bool exemode = false);
   // Always version 800; the time is left out in executable form.
   void WriteSection(CStream& str, bool exemode) const;
 
  private:
-  void ReadBody(CStream& str, std::int32_t version);
+  void ReadBody(CStream& str, std::int32_t version, bool exemode);
   void WriteBody(CStream& str, bool exemode) const;
 };
 

@@ -231,9 +231,15 @@ void CPath::Shift(double xtr, double ytr) {
 bool CPath::LoadFromStream(CStream& str) {
   Clear();
   const std::int32_t version = str.ReadInteger();
-  if (version != kVersion && version != kOldVersion) {
-    return false;
-  }
+  return (version == kVersion || version == kOldVersion) && ReadBody(str, version, false);
+}
+
+bool CPath::LoadFromExeStream(CStream& str) {
+  Clear();
+  return str.ReadInteger() == kVersion && ReadBody(str, kVersion, true);
+}
+
+bool CPath::ReadBody(CStream& str, std::int32_t version, bool exemode) {
   i_kind = ValidKind(str.ReadInteger());
   if (version == kOldVersion) {
     i_closed = str.ReadInteger() == kOldClosed;
@@ -241,7 +247,7 @@ bool CPath::LoadFromStream(CStream& str) {
     i_closed = str.ReadBoolean();
   }
   i_precision = ValidPrecision(str.ReadInteger());
-  if (version == kVersion) {
+  if (version == kVersion && !exemode) {
     i_backroom = str.ReadInteger();
     i_hsnap = str.ReadInteger();
     i_vsnap = str.ReadInteger();

@@ -95,9 +95,12 @@ class CPath final : public CRecord {
   bool LoadFromStream(CStream& str) override;
   // Version 530; the executable form leaves out the back room and the snaps.
   bool SaveToStream(CStream& str, bool exemode) override;
+  bool LoadFromExeStream(CStream& str) override;
   std::unique_ptr<CRecord> Clone() const override;
 
  private:
+  // What follows the version; the executable form has no back room and snaps.
+  bool ReadBody(CStream& str, std::int32_t version, bool exemode);
   void Rebuild();
   void BuildStraight();
   void BuildSmooth();

@@ -62,6 +62,19 @@ bool SkipLegacyDataFiles(CStream& str) {
   return true;
 }
 
+// The resource lists in the order both file forms store them, each with the progress it ends at.
+std::array<std::pair<CResourceList*, int>, 9> ListsInOrder(CProject& project) {
+  return {{{&project.sounds, 30},
+           {&project.sprites, 55},
+           {&project.backgrounds, 65},
+           {&project.paths, 70},
+           {&project.scripts, 75},
+           {&project.fonts, 80},
+           {&project.timelines, 85},
+           {&project.objects, 90},
+           {&project.rooms, 95}}};
+}
+
 bool ReadExtensions(CStream& str, CUsedExtensions& extensions, const ProjectFileContext& context) {
   if (str.ReadInteger() != kExtensionsVersion) {
     return false;
@@ -91,8 +104,8 @@ void WriteExtensions(CStream& str, const CUsedExtensions& extensions) {
   }
 }
 
-// The runner's copy of the libraries' initialisation code; nothing in it is ours to keep.
-bool SkipLibraryCode(CStream& str) {
+// The runner's copy of the libraries' initialisation code; a project keeps none of it.
+bool ReadLibraryCode(CStream& str, QStringList* codes) {
   if (str.ReadInteger() != kLibraryCodeVersion) {
     return false;
   }
@@ -101,9 +114,41 @@ bool SkipLibraryCode(CStream& str) {
     return false;
   }
   for (std::int32_t i = 0; i < count; ++i) {
-    str.ReadString();
+    QString code = str.ReadString();
+    if (codes != nullptr) {
+      codes->append(std::move(code));
+    }
   }
   return true;
+}
+
+void WriteLibraryInitCode(CStream& str, const QStringList& codes) {
+  str.WriteInteger(kLibraryCodeVersion);
+  str.WriteInteger(static_cast<std::int32_t>(codes.size()));
+  for (const QString& code : codes) {
+    str.WriteString(code);
+  }
+}
+
+bool WriteExeExtensions(CStream& str, const CUsedExtensions& extensions,
+                        const ProjectFileContext& context) {
+  str.WriteInteger(kExtensionsVersion);
+  if (extensions.names.isEmpty()) {
+    str.WriteInteger(0);
+    return true;
+  }
+  return context.writeExeExtensions && context.writeExeExtensions(str, extensions.names);
+}
+
+bool ReadExeExtensions(CStream& str, const ProjectFileContext& context) {
+  if (str.ReadInteger() != kExtensionsVersion) {
+    return false;
+  }
+  const std::int32_t count = str.ReadInteger();
+  if (count == 0) {
+    return true;
+  }
+  return count > 0 && context.readExeExtensions && context.readExeExtensions(str, count);
 }
 
 // Versions 701 to 799 scrambled everything after a header of filler values and the key. The
@@ -246,7 +291,7 @@ bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& cont
     return false;
   }
   ui.ProgressStep(100);
-  return SkipLibraryCode(str) && project.tree.ReadSection(str);
+  return ReadLibraryCode(str, nullptr) && project.tree.ReadSection(str);
 }
 
 bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& context) {
@@ -263,11 +308,7 @@ bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& con
   project.triggers.WriteSection(str, false);
   project.constants.WriteSection(str, false);
   ui.ProgressStep(15);
-  const std::pair<CResourceList*, int> lists[] = {
-      {&project.sounds, 30},    {&project.sprites, 55}, {&project.backgrounds, 65},
-      {&project.paths, 70},     {&project.scripts, 75}, {&project.fonts, 80},
-      {&project.timelines, 85}, {&project.objects, 90}, {&project.rooms, 95}};
-  for (const auto& [list, percent] : lists) {
+  for (const auto& [list, percent] : ListsInOrder(project)) {
     if (list == &project.rooms) {
       RoomsBeforeSave(project.rooms, CProjectRoomLookup(project), project.backgrounds);
     }
@@ -286,12 +327,122 @@ bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& con
   WriteExtensions(str, project.extensions);
   project.gameInfo.WriteSection(str, false);
   ui.ProgressStep(100);
-  str.WriteInteger(kLibraryCodeVersion);
-  str.WriteInteger(static_cast<std::int32_t>(context.libraryInitCodes.size()));
-  for (const QString& code : context.libraryInitCodes) {
-    str.WriteString(code);
-  }
+  WriteLibraryInitCode(str, context.libraryInitCodes);
   project.tree.WriteSection(str, false);
+  return true;
+}
+
+bool WriteGameData(CStream& str, CProject& project, const ProjectFileContext& context) {
+  Ui& ui = Ui::Current();
+  str.WriteInteger(project.gameId);
+  str.WriteBytes(project.guid.data(), project.guid.size());
+  if (!WriteExeExtensions(str, project.extensions, context)) {
+    return false;
+  }
+  project.triggers.WriteSection(str, true);
+  project.constants.WriteSection(str, true);
+  ui.ProgressStep(15);
+  for (const auto& [list, percent] : ListsInOrder(project)) {
+    if (list == &project.rooms) {
+      RoomsBeforeSave(project.rooms, CProjectRoomLookup(project), project.backgrounds);
+    }
+    if (!list->WriteSection(str, true)) {
+      return false;
+    }
+    if (list == &project.rooms) {
+      str.WriteInteger(project.lastInstanceId);
+      str.WriteInteger(project.lastTileId);
+    }
+    ui.ProgressStep(percent);
+  }
+  if (!project.includedFiles.WriteSection(str, true)) {
+    return false;
+  }
+  project.gameInfo.WriteSection(str, true);
+  WriteLibraryInitCode(str, context.libraryInitCodes);
+  project.tree.WriteSection(str, true);
+  ui.ProgressStep(100);
+  return true;
+}
+
+bool ReadGameData(CStream& str, CProject& project, const ProjectFileContext& context,
+                  QStringList& libraryInitCodes, const GameDataTrace& trace) {
+  // Each step reads one section and says how many elements it held (-1: not a list).
+  const auto section = [&](const QString& name, const std::function<std::int32_t()>& read) {
+    const std::size_t start = str.Position();
+    const std::int32_t count = read();
+    if (count < -1) {
+      return false;
+    }
+    if (trace) {
+      trace(name, count, start, str.Position());
+    }
+    return true;
+  };
+  constexpr std::int32_t kFailed = -2;
+  const auto list = [&](CResourceList& resources) {
+    return
+        [&resources, &str] { return resources.ReadExeSection(str) ? resources.Count() : kFailed; };
+  };
+  const bool header = section(QStringLiteral("header"), [&] {
+    project.gameId = str.ReadInteger();
+    str.ReadBytes(project.guid.data(), project.guid.size());
+    return -1;
+  });
+  if (!header ||
+      !section(QStringLiteral("extensions"),
+               [&] { return ReadExeExtensions(str, context) ? -1 : kFailed; }) ||
+      !section(QStringLiteral("triggers"),
+               [&] {
+                 return project.triggers.ReadSection(str, true) ? project.triggers.Count()
+                                                                : kFailed;
+               }) ||
+      !section(QStringLiteral("constants"),
+               [&] {
+                 return project.constants.ReadSection(str, true) ? project.constants.Count()
+                                                                 : kFailed;
+               }) ||
+      !section(QStringLiteral("sounds"), list(project.sounds)) ||
+      !section(QStringLiteral("sprites"), list(project.sprites)) ||
+      !section(QStringLiteral("backgrounds"), list(project.backgrounds)) ||
+      !section(QStringLiteral("paths"), list(project.paths)) ||
+      !section(QStringLiteral("scripts"), list(project.scripts)) ||
+      !section(QStringLiteral("fonts"), list(project.fonts)) ||
+      !section(QStringLiteral("time lines"), list(project.timelines)) ||
+      !section(QStringLiteral("objects"), list(project.objects)) ||
+      !section(QStringLiteral("rooms"),
+               [&] {
+                 if (!project.rooms.ReadExeSection(str)) {
+                   return kFailed;
+                 }
+                 project.lastInstanceId = str.ReadInteger();
+                 project.lastTileId = str.ReadInteger();
+                 RoomsLoaded(project.rooms, CProjectRoomLookup(project), project.lastInstanceId,
+                             project.lastTileId);
+                 return project.rooms.Count();
+               }) ||
+      !section(QStringLiteral("included files"),
+               [&] {
+                 return project.includedFiles.ReadSection(str, true) ? project.includedFiles.Count()
+                                                                     : kFailed;
+               }) ||
+      !section(QStringLiteral("game information"),
+               [&] { return project.gameInfo.ReadSection(str, true) ? -1 : kFailed; }) ||
+      !section(QStringLiteral("library code"),
+               [&] {
+                 libraryInitCodes.clear();
+                 return ReadLibraryCode(str, &libraryInitCodes)
+                            ? static_cast<std::int32_t>(libraryInitCodes.size())
+                            : kFailed;
+               }) ||
+      !section(QStringLiteral("room order"), [&] {
+        return project.tree.ReadExeSection(str)
+                   ? static_cast<std::int32_t>(project.tree.RoomOrder().size())
+                   : kFailed;
+      })) {
+    return false;
+  }
+  project.ClearChanged();
   return true;
 }
 

@@ -22,7 +22,16 @@ struct ProjectFileContext {
   std::function<bool(const QString&)> isPackageInstalled;
   // The initialisation code of each loaded action library, in load order, for the runner.
   QStringList libraryInitCodes;
+  // The executable form of the used packages and the packages they use, after the section's
+  // version and count. Without them only a game that uses no package can be written or read.
+  std::function<bool(CStream&, const QStringList& used)> writeExeExtensions;
+  std::function<bool(CStream&, std::int32_t count)> readExeExtensions;
 };
+
+// Where each section of a game's data lies, for a runner's trace: its name, its count of
+// elements (-1 for a section without), and its start and end offsets in the data.
+using GameDataTrace = std::function<void(const QString& section, std::int32_t count,
+                                         std::size_t start, std::size_t end)>;
 
 struct BackupPolicy {
   bool keepBackups = false;
@@ -47,6 +56,16 @@ class SaveFileSystem {
 bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& context);
 // Writes the whole project in project form; false when a record cannot be written.
 bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& context);
+
+// The game data proper of an executable: game id, GUID and every section in executable form,
+// in the runner's order (packages first, rooms cleaned up before they are written). False when
+// a section cannot be written.
+bool WriteGameData(CStream& str, CProject& project, const ProjectFileContext& context);
+// The inverse, into a project the caller has reset; the libraries' initialisation codes go to
+// `libraryInitCodes`. False on any section that is not what WriteGameData writes; a StreamError
+// passes.
+bool ReadGameData(CStream& str, CProject& project, const ProjectFileContext& context,
+                  QStringList& libraryInitCodes, const GameDataTrace& trace = {});
 
 // The load driver: on success the project holds the file with no changed flag set; on failure
 // the messages have been shown and the project is the empty new one (unless the file could not

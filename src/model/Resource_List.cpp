@@ -198,25 +198,22 @@ void CResourceList::Clear() {
   m_changed = false;
 }
 
-bool CResourceList::ReadSlot(CStream& str, Slot& slot, bool withTime) {
+bool CResourceList::ReadSlot(CStream& str, Slot& slot, SlotForm form) {
   if (!str.ReadBoolean()) {
     return true;
   }
   slot.name = str.ReadString();
-  slot.time = withTime ? str.ReadReal() : platform::Now();
+  slot.time = form == SlotForm::WithTime ? str.ReadReal() : platform::Now();
   if (!m_factory) {
     return false;
   }
   slot.record = m_factory();
-  return slot.record->LoadFromStream(str);
+  return form == SlotForm::Executable ? slot.record->LoadFromExeStream(str)
+                                      : slot.record->LoadFromStream(str);
 }
 
-bool CResourceList::ReadSection(CStream& str) {
+bool CResourceList::ReadSlots(CStream& str, std::int32_t version, bool exemode) {
   Clear();
-  const std::int32_t version = str.ReadInteger();
-  if (version != kSectionVersion && version != OlderSectionVersion(m_kind)) {
-    return false;
-  }
   const std::int32_t count = str.ReadInteger();
   // Every slot takes at least four bytes, so a larger count cannot be real.
   if (count < 0 || static_cast<std::size_t>(count) > str.Remaining() / 4) {
@@ -227,9 +224,9 @@ bool CResourceList::ReadSection(CStream& str) {
     bool read = false;
     if (version == kSectionVersion) {
       CStream body = str.ReadStreamC();
-      read = ReadSlot(body, slot, true);
+      read = ReadSlot(body, slot, exemode ? SlotForm::Executable : SlotForm::WithTime);
     } else {
-      read = ReadSlot(str, slot, false);
+      read = ReadSlot(str, slot, SlotForm::Inline);
     }
     if (!read) {
       return false;
@@ -238,6 +235,20 @@ bool CResourceList::ReadSection(CStream& str) {
   }
   m_changed = false;
   return true;
+}
+
+bool CResourceList::ReadSection(CStream& str) {
+  Clear();
+  const std::int32_t version = str.ReadInteger();
+  if (version != kSectionVersion && version != OlderSectionVersion(m_kind)) {
+    return false;
+  }
+  return ReadSlots(str, version, false);
+}
+
+bool CResourceList::ReadExeSection(CStream& str) {
+  Clear();
+  return str.ReadInteger() == kSectionVersion && ReadSlots(str, kSectionVersion, true);
 }
 
 bool CResourceList::WriteSection(CStream& str, bool exemode) const {

@@ -90,6 +90,8 @@ class CResourceList {
   bool ReadSection(CStream& str);
   // Version 800. False when a record's write fails.
   bool WriteSection(CStream& str, bool exemode) const;
+  // The executable form: version 800, slots without times, records in their executable form.
+  bool ReadExeSection(CStream& str);
 
  private:
   struct Slot {
@@ -98,7 +100,10 @@ class CResourceList {
     platform::TDateTime time = 0;
   };
   bool ValidIndex(int index) const { return index >= 0 && index < Count(); }
-  bool ReadSlot(CStream& str, Slot& slot, bool withTime);
+  // Slots of 800 carry their time except in executable form; older ones stand inline without.
+  enum class SlotForm { WithTime, Executable, Inline };
+  bool ReadSlot(CStream& str, Slot& slot, SlotForm form);
+  bool ReadSlots(CStream& str, std::int32_t version, bool exemode);
 
   int m_kind;
   Factory m_factory;

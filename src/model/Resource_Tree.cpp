@@ -492,6 +492,26 @@ std::unique_ptr<CTreeNode> CResourceTree::ReadNode(CStream& str, int depth) {
   return node;
 }
 
+bool CResourceTree::ReadExeSection(CStream& str) {
+  if (str.ReadInteger() != kSectionVersion) {
+    return false;
+  }
+  const std::int32_t rooms = str.ReadInteger();
+  if (rooms < 0 || static_cast<std::size_t>(rooms) > str.Remaining() / 4) {
+    return false;
+  }
+  ResetTree(true);
+  CTreeNode* entry = TopLevel(kKindRooms);
+  const CResourceList* list = m_lists ? m_lists(kKindRooms) : nullptr;
+  for (std::int32_t i = 0; i < rooms; ++i) {
+    const std::int32_t index = str.ReadInteger();
+    const QString name = list != nullptr ? list->NameOf(index) : QString();
+    Insert(entry, entry->ChildCount(), MakeNode(CResource::kLeaf, kKindRooms, index, name));
+  }
+  m_changed = false;
+  return true;
+}
+
 bool CResourceTree::ReadSection(CStream& str) {
   const std::int32_t version = str.ReadInteger();
   if (version < 500 || version > kSectionVersion) {

@@ -109,6 +109,8 @@ class CResourceTree : public QAbstractItemModel {
   // top-level subtrees. Accepts versions 500 to 700.
   bool ReadSection(CStream& str);
   void WriteSection(CStream& str, bool exemode) const;
+  // The executable form: the default tree with the rooms as leaves in the stored order.
+  bool ReadExeSection(CStream& str);
 
   // QAbstractItemModel over the visible tree.
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

@@ -628,16 +628,24 @@ std::vector<RDrawItem> CRoom::DrawOrder(const CRoomLookup& lookup) {
 bool CRoom::LoadFromStream(CStream& str) {
   Clear();
   const std::int32_t version = str.ReadInteger();
-  if (version < kOldestVersion || version > kVersion) {
-    return false;
-  }
+  return version >= kOldestVersion && version <= kVersion && ReadBody(str, version, false);
+}
+
+bool CRoom::LoadFromExeStream(CStream& str) {
+  Clear();
+  return str.ReadInteger() == kVersion && ReadBody(str, kVersion, true);
+}
+
+bool CRoom::ReadBody(CStream& str, std::int32_t version, bool exemode) {
   r_caption = str.ReadString();
   r_width = str.ReadInteger();
   r_height = str.ReadInteger();
-  r_vsnap = str.ReadInteger();
-  r_hsnap = str.ReadInteger();
-  if (version >= kIsometricFrom) {
-    r_isometric = str.ReadBoolean();
+  if (!exemode) {
+    r_vsnap = str.ReadInteger();
+    r_hsnap = str.ReadInteger();
+    if (version >= kIsometricFrom) {
+      r_isometric = str.ReadBoolean();
+    }
   }
   r_speed = str.ReadInteger();
   r_persistent = str.ReadBoolean();
@@ -663,7 +671,7 @@ bool CRoom::LoadFromStream(CStream& str) {
     ReadView(str, r_view[static_cast<std::size_t>(i)], version);
   }
 
-  const int instances = ReadElementCount(str, kInstanceBytes);
+  const int instances = ReadElementCount(str, kInstanceBytes - (exemode ? 4 : 0));
   if (instances < 0) {
     return false;
   }
@@ -674,9 +682,11 @@ bool CRoom::LoadFromStream(CStream& str) {
     inst.index = str.ReadInteger();
     inst.id = str.ReadInteger();
     inst.code = str.ReadString();
-    inst.locked = str.ReadBoolean();
+    if (!exemode) {
+      inst.locked = str.ReadBoolean();
+    }
   }
-  const bool tileLocks = version >= kTileLockFrom;
+  const bool tileLocks = version >= kTileLockFrom && !exemode;
   const int tiles = ReadElementCount(str, kTileBytes + (tileLocks ? 4 : 0));
   if (tiles < 0) {
     return false;
@@ -696,7 +706,9 @@ bool CRoom::LoadFromStream(CStream& str) {
       tile.locked = str.ReadBoolean();
     }
   }
-  ReadSettings(str, r_vorzelsettings, version);
+  if (!exemode) {
+    ReadSettings(str, r_vorzelsettings, version);
+  }
 
   r_extents = {0, 0, r_width, r_height};
   for (const RTile& tile : r_tile) {

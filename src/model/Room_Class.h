@@ -259,7 +259,12 @@ class CRoom final : public CRecord {
   // Version 541. The executable form leaves out the grid, the isometric flag, the locks and
   // the editor settings. CleanUp is the caller's to run first (see RoomsBeforeSave).
   bool SaveToStream(CStream& str, bool exemode) override;
+  // The executable form, which leaves the editor's settings at their defaults.
+  bool LoadFromExeStream(CStream& str) override;
   std::unique_ptr<CRecord> Clone() const override;
+
+ private:
+  bool ReadBody(CStream& str, std::int32_t version, bool exemode);
 };
 
 // After the rooms section was read: raises the two counters to at least the largest identifier

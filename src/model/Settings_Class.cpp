@@ -50,8 +50,10 @@ void ClampToRanges(CGameSettings& g) {
   }
 }
 
-// Every field, as the current layout stores them outside the executable form.
-void ReadFields(CStream& s, CGameSettings& g) {
+// Every field of the current layout. The executable form cannot tell the default bar images
+// from the user's own, so a game's bar comes back as mode 2 with the images it shows; its
+// loading image always shows.
+void ReadFields(CStream& s, CGameSettings& g, bool exemode) {
   g.fullscreen = s.ReadBoolean();
   g.interpolate = s.ReadBoolean();
   g.noborder = s.ReadBoolean();
@@ -75,23 +77,32 @@ void ReadFields(CStream& s, CGameSettings& g) {
   g.closeasesc = s.ReadBoolean();
   g.priority = s.ReadInteger();
   g.freeze = s.ReadBoolean();
-  g.loadbarmode = s.ReadInteger();
+  if (exemode) {
+    g.loadbarmode = s.ReadBoolean() ? 2 : 0;
+  } else {
+    g.loadbarmode = s.ReadInteger();
+  }
   if (g.loadbarmode == 2) {
     g.backimage = As24Bit(s.ReadBitmap());
     g.frontimage = As24Bit(s.ReadBitmap());
   }
-  g.showloadimage = s.ReadBoolean();
+  g.showloadimage = exemode || s.ReadBoolean();
   if (g.showloadimage) {
     g.loadimage = As24Bit(s.ReadBitmap());
   }
   g.loadtransparent = s.ReadBoolean();
   g.loadalpha = s.ReadInteger();
   g.scaleprogress = s.ReadBoolean();
-  g.gameicon = ToByteArray(s.ReadStream());
+  if (!exemode) {
+    g.gameicon = ToByteArray(s.ReadStream());
+  }
   g.displayerrors = s.ReadBoolean();
   g.writeerrors = s.ReadBoolean();
   g.aborterrors = s.ReadBoolean();
   g.errorflags = s.ReadInteger();
+  if (exemode) {
+    return;
+  }
   g.author = s.ReadString();
   g.version = s.ReadString();
   g.lastchanged = s.ReadReal();
@@ -496,7 +507,7 @@ bool CGameSettings::ReadSection(CStream& str, CConstants& constants,
   if (v >= kCurrentVersion) {
     // Later versions may add fields at the end; what this version knows is all it reads.
     CStream body = str.ReadStreamC();
-    ReadFields(body, loaded);
+    ReadFields(body, loaded, false);
   } else if (v >= kOldestLegacyVersion && v <= kNewestLegacyVersion) {
     if (!ReadLegacyFields(str, v, loaded, lists)) {
       return false;
@@ -519,6 +530,18 @@ bool CGameSettings::ReadSection(CStream& str, CConstants& constants,
     }
     includedFiles.SetChanged(false);
   }
+  return true;
+}
+
+bool CGameSettings::ReadExeSection(CStream& str) {
+  CGameSettings loaded;
+  if (str.ReadInteger() != kCurrentVersion) {
+    return false;
+  }
+  CStream body = str.ReadStreamC();
+  ReadFields(body, loaded, true);
+  ClampToRanges(loaded);
+  *this = std::move(loaded);
   return true;
 }
 

@@ -92,6 +92,8 @@ class CGameSettings {
   // included, and leaves out the icon (the executable carries it as a resource) and the
   // descriptive fields from author on.
   bool WriteSection(CStream& str, bool exemode);
+  // The executable form (the runner's side); the fields it leaves out keep their defaults.
+  bool ReadExeSection(CStream& str);
 
   bool Changed() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }

@@ -45,7 +45,7 @@ TRect32 ReadBox(CStream& str) {
   return box;
 }
 
-bool ReadCurrent(CStream& str, CSprite& spr) {
+bool ReadImages(CStream& str, CSprite& spr) {
   spr.i_xorig = str.ReadInteger();
   spr.i_yorig = str.ReadInteger();
   const std::int32_t count = str.ReadInteger();
@@ -57,6 +57,13 @@ bool ReadCurrent(CStream& str, CSprite& spr) {
     if (!image.LoadFromStream(str)) {
       return false;
     }
+  }
+  return true;
+}
+
+bool ReadCurrent(CStream& str, CSprite& spr) {
+  if (!ReadImages(str, spr)) {
+    return false;
   }
   spr.i_colkind = str.ReadInteger();
   spr.i_coltolerance = str.ReadInteger();
@@ -293,6 +300,23 @@ bool CSprite::SaveToStream(CStream& str, bool exemode) {
   for (const TMask& mask : Masks()) {
     mask.WriteToStream(str);
   }
+  return true;
+}
+
+bool CSprite::LoadFromExeStream(CStream& str) {
+  CSprite fresh;
+  if (str.ReadInteger() != kVersion || !ReadImages(str, fresh)) {
+    return false;
+  }
+  fresh.i_sepmasks = str.ReadBoolean();
+  const std::size_t masks = fresh.i_sepmasks ? fresh.i_bitmap.size() : !fresh.i_bitmap.empty();
+  fresh.i_masks.resize(masks);
+  for (TMask& mask : fresh.i_masks) {
+    if (!mask.LoadFromStream(str)) {
+      return false;
+    }
+  }
+  *this = std::move(fresh);
   return true;
 }
 

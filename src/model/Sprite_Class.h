@@ -27,6 +27,8 @@ class CSprite final : public CRecord {
   std::int32_t i_bboxmode = kBoxAutomatic;
   imaging::TRect32 i_bbox{0, 0, 0, 0};
   std::vector<imaging::TBitmap32> i_bitmap;
+  // The masks as a game carries them; only a sprite read from a game has them.
+  std::vector<TMask> i_masks;
 
   std::int32_t Count() const { return static_cast<std::int32_t>(i_bitmap.size()); }
   // Those of the first subimage; 32 x 32 without one.
@@ -60,6 +62,8 @@ class CSprite final : public CRecord {
   bool LoadFromStream(CStream& str) override;
   // Executable form: transparent pixels recoloured, no editor settings, the masks appended.
   bool SaveToStream(CStream& str, bool exemode) override;
+  // Version 800 with the masks into i_masks; the editor settings keep their defaults.
+  bool LoadFromExeStream(CStream& str) override;
   std::unique_ptr<CRecord> Clone() const override;
 
   // Imports keep the sprite as it was unless the whole file could be used.

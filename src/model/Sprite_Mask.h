@@ -57,6 +57,8 @@ class TMask {
   // unchanged.
   bool LoadFromStream(CStream& str);
 
+  friend bool operator==(const TMask&, const TMask&) = default;
+
   // The preview: white at alpha 128, set cells black at alpha 128.
   imaging::TBitmap32 GetBitmap() const;
 

@@ -26,6 +26,9 @@ class CRecord {
   // In executable form (`exemode`) editor-only data are left out and runner-only data added.
   // False when the record cannot be written; the caller's write then fails as a whole.
   virtual bool SaveToStream(CStream& str, bool exemode) = 0;
+  // Reads what SaveToStream writes in executable form (the runner's side); records whose two
+  // forms are the same need not override it.
+  virtual bool LoadFromExeStream(CStream& str) { return LoadFromStream(str); }
   // A deep copy.
   virtual std::unique_ptr<CRecord> Clone() const = 0;
 };

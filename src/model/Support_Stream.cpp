@@ -21,9 +21,8 @@ namespace {
 
 constexpr std::size_t kChunk = 32768;
 // Deflate cannot compress better than about 1032 to 1, so a block that inflates further is not
-// one zlib wrote; and no sub-stream may exceed what its 32-bit count can describe.
+// one zlib wrote.
 constexpr std::size_t kMaxInflateRatio = 1032;
-constexpr std::size_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
 
 template <typename T>
 T LoadLittleEndian(const std::uint8_t* bytes) {
@@ -67,21 +66,6 @@ SubstitutionTables MakeTables(std::int32_t key) {
     tables.inverse[tables.forward[i]] = static_cast<std::uint8_t>(i);
   }
   return tables;
-}
-
-const std::array<std::uint32_t, 256>& CrcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> built{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t value = i;
-      for (int bit = 0; bit < 8; ++bit) {
-        value = (value & 1) != 0 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-      }
-      built[i] = value;
-    }
-    return built;
-  }();
-  return table;
 }
 
 int HexDigit(QChar c) {
@@ -177,9 +161,13 @@ bool CStream::LoadFromFile(const QString& fileName) {
   return true;
 }
 
-bool CStream::SaveToFile(const QString& fileName) const {
+bool CStream::SaveToFile(const QString& fileName, QFileDevice::Permissions permissions) const {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
+    return false;
+  }
+  if (permissions != QFileDevice::Permissions() && !file.setPermissions(permissions)) {
+    file.cancelWriting();
     return false;
   }
   const auto size = static_cast<qint64>(m_data.size());
@@ -306,7 +294,7 @@ void CStream::WriteStreamC(const CStream& str) {
   std::memcpy(m_data.data() + countAt, &count, sizeof count);
 }
 
-CStream CStream::ReadStreamC() {
+CStream CStream::ReadStreamC(std::size_t maxSize) {
   const std::int32_t count = ReadInteger();
   if (count <= 0) {
     throw StreamError("Stream read error: compressed block without data");
@@ -316,7 +304,7 @@ CStream CStream::ReadStreamC() {
   const std::size_t inputSize = static_cast<std::size_t>(count);
   m_position += inputSize;
 
-  const std::size_t limit = std::min(inputSize * kMaxInflateRatio, kMaxStreamSize);
+  const std::size_t limit = std::min({inputSize * kMaxInflateRatio, kMaxStreamSize, maxSize});
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) {
     throw std::bad_alloc();
@@ -515,18 +503,11 @@ void CStream::ConvertFromString(const QString& str) {
   m_position = 0;
 }
 
-void CStream::InitFastCRC() {
-  CrcTable();
-}
-
 std::uint32_t CStream::CalcCRC(const void* _pBuffer, std::int32_t _size) {
-  const auto& table = CrcTable();
-  const auto* bytes = static_cast<const std::uint8_t*>(_pBuffer);
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::int32_t i = 0; i < _size; ++i) {
-    crc = (crc >> 8) ^ table[(crc ^ bytes[i]) & 255];
-  }
-  return crc;
+  // The register is not complemented at the end, which is zlib's CRC-32 complemented.
+  const std::size_t size = _size > 0 ? static_cast<std::size_t>(_size) : 0;
+  return ~static_cast<std::uint32_t>(
+      crc32_z(0, static_cast<const Bytef*>(_pBuffer), static_cast<z_size_t>(size)));
 }
 
 std::uint32_t CStream::LocalRandom(std::uint32_t& _z, std::uint32_t& _w) {

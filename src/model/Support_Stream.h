@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QImage>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
 namespace model {
+
+// No sub-stream may exceed what its 32-bit count can describe.
+inline constexpr std::size_t kMaxStreamSize = std::numeric_limits<std::int32_t>::max();
 
 // The one error CStream raises: reading past the end, a count that cannot be right, data that
 // is not a valid compressed block, a scrambling key or range outside its tables, or text that
@@ -61,6 +66,8 @@ class CStream {
   // A position past the end is allowed; the next write fills the gap with zero bytes.
   void SetPosition(std::size_t position) { m_position = position; }
   std::size_t Remaining() const { return m_position < Size() ? Size() - m_position : 0; }
+  // Makes room for `size` bytes without changing the content.
+  void Reserve(std::size_t size) { m_data.reserve(size); }
   // Cuts or zero-extends the buffer; the position is kept.
   void SetSize(std::size_t size);
   void Clear();
@@ -78,8 +85,9 @@ class CStream {
   // the file cannot be read or is larger than a stream can hold.
   bool LoadFromFile(const QString& fileName);
   // Writes the whole buffer to a new file that replaces `fileName` only once it is complete, so
-  // a failure leaves what was there before. False on failure.
-  bool SaveToFile(const QString& fileName) const;
+  // a failure leaves what was there before (and a program running from the old file keeps it).
+  // The new file gets `permissions` when they are given. False on failure.
+  bool SaveToFile(const QString& fileName, QFileDevice::Permissions permissions = {}) const;
 
   void WriteInteger(std::int32_t val);
   std::int32_t ReadInteger();
@@ -98,7 +106,8 @@ class CStream {
   CStream ReadStream();
   // The same with the content as one zlib stream.
   void WriteStreamC(const CStream& str);
-  CStream ReadStreamC();
+  // Fails rather than inflate more than `maxSize` bytes.
+  CStream ReadStreamC(std::size_t maxSize = kMaxStreamSize);
 
   // A present flag and, for a non-null image, a 24-bit BMP file in a compressed block.
   void WriteBitmap(const QImage& bbb);
@@ -125,7 +134,6 @@ class CStream {
   // position 0. On a pair that is not hexadecimal it raises StreamError and changes nothing.
   void ConvertFromString(const QString& str);
 
-  static void InitFastCRC();
   // CRC-32/JAMCRC (reflected 0xEDB88320, register starting at all ones, no final XOR).
   static std::uint32_t CalcCRC(const void* _pBuffer, std::int32_t _size);
   // One step of the two-register multiply-with-carry generator.

@@ -146,7 +146,7 @@ void CTriggerList::Clear() {
   m_slots.clear();
 }
 
-bool CTriggerList::ReadSection(CStream& str) {
+bool CTriggerList::ReadSection(CStream& str, bool exemode) {
   NamesChanged();
   if (str.ReadInteger() != kSectionVersion) {
     return false;
@@ -167,7 +167,7 @@ bool CTriggerList::ReadSection(CStream& str) {
     }
     readSlots.push_back(std::move(trigger));
   }
-  m_time = str.ReadReal();
+  m_time = exemode ? platform::Now() : str.ReadReal();
   m_slots = std::move(readSlots);
   m_changed = false;
   return true;

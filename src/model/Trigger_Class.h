@@ -67,7 +67,7 @@ class CTriggerList : public CSectionState {
   // exists flag and the trigger, then the time unless in executable form. The reader fails on
   // any other version or a trigger it cannot read, leaving the list as it was; on success the
   // list is replaced and the changed flag cleared.
-  bool ReadSection(CStream& str);
+  bool ReadSection(CStream& str, bool exemode = false);
   void WriteSection(CStream& str, bool exemode) const;
 
   // A trigger file holds the existing triggers only, so it loads back without empty slots.

@@ -16,6 +16,15 @@ QString WithSeparator(const QString& folder) {
 
 }  // namespace
 
+QString StateFolder() {
+  QString base = qEnvironmentVariable("XDG_STATE_HOME");
+  // Relative values are invalid by the XDG rules and are ignored like unset ones.
+  if (!QDir::isAbsolutePath(base)) {
+    base = QDir::homePath() + QStringLiteral("/.local/state");
+  }
+  return base + QStringLiteral("/vorzel/");
+}
+
 QString ExecutableFolder() {
   // /proc/self/exe answers before (and without) a QCoreApplication.
   const QFileInfo exe(QStringLiteral("/proc/self/exe"));

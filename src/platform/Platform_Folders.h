@@ -11,6 +11,10 @@ QString ProgramFolder();
 // Points ProgramFolder() somewhere else; an empty folder goes back to the real one. For tests.
 void SetProgramFolder(const QString& folder);
 
+// Where logs go when the program's folder cannot take them: $XDG_STATE_HOME/vorzel/, by default
+// ~/.local/state/vorzel/. It may not exist yet.
+QString StateFolder();
+
 // The folder of the running executable itself, ending in '/'.
 QString ExecutableFolder();
 

@@ -1,5 +1,6 @@
 #include "shell/Exception_Trace.h"
 
+#include "platform/Platform_Folders.h"
 #include "platform/Platform_Ui.h"
 
 #include <cxxabi.h>
@@ -290,16 +291,6 @@ std::vector<SourceLine> SourceLines(const QString& modulePath,
   return lines;
 }
 
-// Where the log goes when the program's folder cannot take it.
-QString StateFolder() {
-  QString base = qEnvironmentVariable("XDG_STATE_HOME");
-  // Relative values are invalid by the XDG rules and are ignored like unset ones.
-  if (!QDir::isAbsolutePath(base)) {
-    base = QDir::homePath() + QStringLiteral("/.local/state");
-  }
-  return base + QStringLiteral("/vorzel/");
-}
-
 }  // namespace
 
 void StartThrowTraces() {
@@ -392,7 +383,7 @@ QString AppendTraceLog(const QString& programFolder, const QStringList& lines) {
   for (const QString& line : lines) {
     bytes += line.toUtf8() + '\n';
   }
-  const QString stateFolder = StateFolder();
+  const QString stateFolder = platform::StateFolder();
   for (const QString& folder : {programFolder, stateFolder}) {
     if (folder == stateFolder) {
       QDir().mkpath(folder);
