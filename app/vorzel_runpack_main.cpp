@@ -5,14 +5,11 @@
 
 #include "build/Runner_Image.h"
 #include "model/Settings_Class.h"
-#include "model/Support_Stream.h"
 #include "platform/Support_TextFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace {
 
@@ -36,30 +33,26 @@ int main(int argc, char** argv) {
   const QByteArray elf = elfFile.readAll();
   const build::RRunnerLayout layout = build::BuiltRunnerLayout();
   QString error;
-  const std::optional<QByteArray> image =
-      build::BuildRunnerImage(elf, model::CGameSettings::DefaultGameIcon(), layout, error);
-  if (!image) {
+  const std::optional<std::int32_t> checkSum = build::PackRunnerFiles(
+      elf, model::CGameSettings::DefaultGameIcon(), layout, args[2], args[3], error);
+  if (!checkSum) {
     return Fail(error);
   }
-  model::CStream rundata;
-  rundata.WriteStreamC(model::CStream(image->constData(), static_cast<std::size_t>(image->size())));
-  if (!rundata.SaveToFile(args[2])) {
-    return Fail(QStringLiteral("cannot write ") + args[2]);
-  }
-  if (!platform::WriteWholeFile(args[3], build::DxDataBlock(elf))) {
-    return Fail(QStringLiteral("cannot write ") + args[3]);
-  }
-  const QString header =
+  const QByteArray header =
       QStringLiteral(
           "#pragma once\n\n// Written by vorzel-runpack: the checksum of the \"rundata\" it "
           "packed.\n"
           "#include <cstdint>\n\nnamespace build {\ninline constexpr std::int32_t "
           "kRunnerDataCheckSum = %1;\n}  // namespace build\n")
-          .arg(rundata.CheckSum());
-  if (!platform::WriteWholeFile(args[4], header.toUtf8())) {
+          .arg(*checkSum)
+          .toUtf8();
+  // The same header is left alone, so the writer is not compiled again for nothing.
+  QFile existing(args[4]);
+  const bool same = existing.open(QIODevice::ReadOnly) && existing.readAll() == header;
+  if (!same && !platform::WriteWholeFile(args[4], header)) {
     return Fail(QStringLiteral("cannot write ") + args[4]);
   }
   QTextStream(stdout) << "runner " << elf.size() << " bytes of " << layout.AreaStart()
-                      << "; rundata checksum " << rundata.CheckSum() << '\n';
+                      << "; rundata checksum " << *checkSum << '\n';
   return 0;
 }

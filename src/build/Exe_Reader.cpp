@@ -77,8 +77,8 @@ RGameFileResult Reading::Run() {
   const std::uint32_t b = WordAt(m_file, marker + 4);
   const std::uint32_t n = (a & 0xFF) | (b & 0xFF00);
   const std::size_t start = static_cast<std::size_t>(m_layout.dataFloor) + 4;
-  if ((a & 0xFFFFFF00u) != kMarkerA || (b & 0xFFFF00FFu) != kMarkerB ||
-      marker != start + 4 * (std::size_t{n} + 1)) {
+  const RMarkers expected = MarkersOf(n);
+  if (expected.a != a || expected.b != b || marker != start + 4 * (std::size_t{n} + 1)) {
     return Fail(kRunnerNoMarkers, QStringLiteral("The game data markers are damaged."));
   }
   const std::size_t base = marker + 8;

@@ -306,8 +306,9 @@ int BuildGameExecutable(const QString& fileName, bool debug, bool testRun, RGame
     out.WriteInteger(static_cast<std::int32_t>(value));
   }
   const auto un = static_cast<std::uint32_t>(n);
-  out.WriteInteger(static_cast<std::int32_t>(kMarkerA | (un & 0x00FF00FFu)));
-  out.WriteInteger(static_cast<std::int32_t>(kMarkerB | (un & 0xFF00FF00u)));
+  const RMarkers markers = MarkersOf(un);
+  out.WriteInteger(static_cast<std::int32_t>(markers.a));
+  out.WriteInteger(static_cast<std::int32_t>(markers.b));
   const std::size_t base = out.Position();
   out.WriteInteger(project.gameId);
   out.WriteInteger(0);

@@ -1,5 +1,8 @@
 #include "build/Runner_Image.h"
 
+#include "model/Support_Stream.h"
+#include "platform/Support_TextFile.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
 
@@ -403,6 +406,26 @@ std::optional<QByteArray> BuildRunnerImage(const QByteArray& elf, const QByteArr
   image.append(layout.AreaStart() - elf.size(), '\0');
   image.append(resources);
   return image;
+}
+
+std::optional<std::int32_t> PackRunnerFiles(const QByteArray& elf, const QByteArray& icon,
+                                            const RRunnerLayout& layout, const QString& rundata,
+                                            const QString& dxdata, QString& error) {
+  const std::optional<QByteArray> image = BuildRunnerImage(elf, icon, layout, error);
+  if (!image) {
+    return std::nullopt;
+  }
+  model::CStream packed;
+  packed.WriteStreamC(model::CStream(image->constData(), static_cast<std::size_t>(image->size())));
+  if (!packed.SaveToFile(rundata)) {
+    error = QStringLiteral("Cannot write ") + rundata;
+    return std::nullopt;
+  }
+  if (!platform::WriteWholeFile(dxdata, DxDataBlock(elf))) {
+    error = QStringLiteral("Cannot write ") + dxdata;
+    return std::nullopt;
+  }
+  return packed.CheckSum();
 }
 
 QByteArray DxDataBlock(const QByteArray& elf) {

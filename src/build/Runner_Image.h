@@ -123,11 +123,26 @@ inline constexpr std::uint32_t kMarkerA = 0xF7000000;
 inline constexpr std::uint32_t kMarkerB = 0x00140067;
 // The flags word of the protected game data block.
 inline constexpr std::int32_t kGameDataFlags = 1;
+// Markers A and B of a filler count n (13..779): its low byte goes into A, its second into B.
+struct RMarkers {
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+};
+constexpr RMarkers MarkersOf(std::uint32_t n) {
+  return {kMarkerA | (n & 0x00FF00FFu), kMarkerB | (n & 0xFF00FF00u)};
+}
 // The name that stands before the runner's data block.
 inline constexpr char kDllName[] = "D3DX8.dll";
 // Junk integers before and after the game data: 2000 + Random(2000) of them, each below this.
 inline constexpr std::int32_t kJunkBase = 2000;
 inline constexpr std::int32_t kJunkLimit = 268435455;
+
+// Writes "rundata" (the runner image of `elf` in one compressed block) and "dxdata" (the block
+// of DxDataBlock). The packed data's checksum, or nothing when the image cannot be made or a
+// file cannot be written; `error` then says why.
+std::optional<std::int32_t> PackRunnerFiles(const QByteArray& elf, const QByteArray& icon,
+                                            const RRunnerLayout& layout, const QString& rundata,
+                                            const QString& dxdata, QString& error);
 
 // The data block the runner checks its own ELF against: magic "VZDX", the block's length, then
 // the SHA-256 of the ELF.

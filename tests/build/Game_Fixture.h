@@ -32,6 +32,11 @@ struct RGameLayout {
   static constexpr int kTileSide = 16;
 };
 
+// A base of fixtures whose projects must hold objects: it registers their classes first.
+struct RRecordClasses {
+  RRecordClasses() { behaviour::RegisterRecordClasses(); }
+};
+
 // `project` must be made after behaviour::RegisterRecordClasses(), to hold objects.
 inline void MakeSmallGame(model::CProject& project) {
   using L = RGameLayout;
