@@ -119,6 +119,17 @@ QPoint CorrectMDIPosition(QPoint position, QSize size, QSize area) {
   return {std::max(left, 0), std::max(top, 0)};
 }
 
+bool CheckRoomToRun(const model::CProject& project) {
+  for (int i = 0; i < project.rooms.Count(); ++i) {
+    if (project.rooms.Exists(i)) {
+      return true;
+    }
+  }
+  platform::Ui::Current().Message(QStringLiteral("A game must have at least one room to run."),
+                                  platform::Ui::MessageKind::Error);
+  return false;
+}
+
 QString DeleteQuestion(const model::CTreeNode& node) {
   if (node.res.rtype == model::CResource::kGroup) {
     return QStringLiteral("You are about to delete group ") + node.text +

@@ -46,6 +46,9 @@ inline const QString kSmallScreenQuestion = QStringLiteral(
 // of `area`, 8 pixels off its right and bottom edges, never at negative coordinates.
 QPoint CorrectMDIPosition(QPoint position, QSize size, QSize area);
 
+// Whether the game can run or be made into an executable: a room exists. Says why not.
+bool CheckRoomToRun(const model::CProject& project);
+
 // The confirmation before deleting `node` (a group or a resource leaf).
 QString DeleteQuestion(const model::CTreeNode& node);
 

@@ -14,6 +14,7 @@
 #include "model/ui/Settings_Form.h"
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
+#include "platform/Platform_Process.h"
 #include "platform/Platform_TempFolder.h"
 #include "platform/ui/Platform_QtUi.h"
 #include "platform/ui/Platform_Widgets.h"
@@ -250,7 +251,8 @@ void TMainForm::BuildActions() {
   MakeAction("ClearList1", QStringLiteral("&Clear Recent Files"), {}, &F::ClearList1Click);
   MakeAction("Save1", QStringLiteral("&Save"), QStringLiteral("Ctrl+S"), &F::Save1Click);
   MakeAction("SaveAs1", QStringLiteral("Save &As..."), {}, &F::SaveAs1Click);
-  MakeAction("Createstandalone1", QStringLiteral("Create &Executable..."), {}, nullptr);
+  MakeAction("Createstandalone1", QStringLiteral("Create &Executable..."), {},
+             &F::Createstandalone1Click);
   MakeAction("ImportResources1", QStringLiteral("&Import Resources..."), {}, nullptr);
   MakeAction("ExportResources1", QStringLiteral("E&xport Resources..."), {}, nullptr);
   QAction* mode =
@@ -329,8 +331,8 @@ void TMainForm::BuildActions() {
   MakeAction("CheckAllScripts1", QStringLiteral("Check &All Scripts"), {},
              &F::CheckAllScripts1Click);
 
-  MakeAction("Run1", QStringLiteral("&Run normally"), QStringLiteral("F5"), nullptr);
-  MakeAction("Debug1", QStringLiteral("Run in &Debug mode"), QStringLiteral("F6"), nullptr);
+  MakeAction("Run1", QStringLiteral("&Run normally"), QStringLiteral("F5"), &F::Run1Click);
+  MakeAction("Debug1", QStringLiteral("Run in &Debug mode"), QStringLiteral("F6"), &F::Debug1Click);
 
   MakeAction("Cascade1", QStringLiteral("&Cascade"), {}, &F::Cascade1Click);
   MakeAction("ArrangeIcons1", QStringLiteral("&Arrange Icons"), {}, &F::ArrangeIcons1Click);
@@ -1200,6 +1202,45 @@ void TMainForm::ShowTriggers(int index) {
 
 void TMainForm::DefineTriggers1Click() {
   ShowTriggers(0);
+}
+
+build::TCompileForm TMainForm::CompileForm() {
+  m_gameContext.advancedMode = m_prefs.Advanced;
+  m_gameContext.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
+  build::TCompileForm::Hooks hooks;
+  hooks.hideWindows = [this] {
+    if (m_gameInfo && !m_gameInfo->isHidden()) {
+      CloseWithoutQuestion(m_gameInfo);
+    }
+    hide();
+  };
+  hooks.showMainWindow = [this] {
+    show();
+    activateWindow();
+  };
+  return build::TCompileForm({m_project, m_gameContext, m_logic.FileName()}, m_prefs, hooks);
+}
+
+void TMainForm::RunGame(bool debug) {
+  // While a game runs with the window hidden, a second run waits its turn.
+  if (!isVisible() || platform::WaitingForProgram() || !CheckRoomToRun(m_project)) {
+    return;
+  }
+  CompileForm().Run(0, m_logic.FileName(), debug);
+}
+
+void TMainForm::Run1Click() {
+  RunGame(false);
+}
+
+void TMainForm::Debug1Click() {
+  RunGame(true);
+}
+
+void TMainForm::Createstandalone1Click() {
+  if (CheckRoomToRun(m_project)) {
+    CompileForm().SaveOutput(0, m_logic.FileName());
+  }
 }
 
 void TMainForm::ChangeGameInformation1Click() {

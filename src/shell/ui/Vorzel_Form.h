@@ -1,5 +1,7 @@
 #pragma once
 
+#include "build/Compile_Form.h"
+#include "model/Project_File.h"
 #include "script/project/Info_Windows.h"
 #include "shell/Vorzel_Logic.h"
 
@@ -167,6 +169,13 @@ class TMainForm : public QMainWindow {
   void ChangeGameOptions1Click();
   void DefineTriggers1Click();
   void ChangeGameInformation1Click();
+  void Run1Click();
+  void Debug1Click();
+  void Createstandalone1Click();
+  // The test run; nothing while a game runs with the window hidden.
+  void RunGame(bool debug);
+  // The test run and the stand-alone executable of the open project.
+  build::TCompileForm CompileForm();
   void DefineConstants1Click();
   void IncludedFiles1Click();
   void ShowBuiltinVariables1Click();
@@ -198,6 +207,8 @@ class TMainForm : public QMainWindow {
   // The one window of each kind of information.
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
   QPointer<QMdiSubWindow> m_triggers;
+  // What games are written with; the compile window keeps a reference to it.
+  model::ProjectFileContext m_gameContext;
   QPointer<QMdiSubWindow> m_constants;
   // Hidden, not closed, between uses.
   QPointer<QMdiSubWindow> m_gameInfo;

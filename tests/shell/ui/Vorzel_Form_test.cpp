@@ -198,6 +198,30 @@ TEST_F(VorzelFormTest, OpeningAResourceWithoutItsWindowSaysSo) {
             QStringLiteral("Background Properties: background0"));
 }
 
+TEST_F(VorzelFormTest, RunningAndCreatingAnExecutableNeedARoom) {
+  Shown();
+  for (const char* command : {"Run1", "Debug1", "Createstandalone1"}) {
+    m_ui.Clear();
+    Action(command)->trigger();
+    EXPECT_EQ(m_ui.Messages(),
+              QStringList{QStringLiteral("A game must have at least one room to run.")})
+        << command;
+  }
+  EXPECT_EQ(Action("Run1")->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_EQ(Action("Debug1")->shortcut(), QKeySequence(Qt::Key_F6));
+
+  // With a room, Create Executable asks for the name and writes the game with the runner the
+  // build packed beside the program.
+  Action("AddRoom1")->trigger();
+  const QString exe = FreshFolder() + QStringLiteral("game.exe");
+  m_ui.Clear();
+  m_ui.ReplyText(exe);
+  Action("Createstandalone1")->trigger();
+  EXPECT_EQ(m_ui.Questions(), QStringList());
+  EXPECT_EQ(m_ui.Messages(), QStringList());
+  EXPECT_TRUE(QFileInfo(exe).isExecutable());
+}
+
 TEST_F(VorzelFormTest, ResourceWindowsOpenOncePerResourceAndCloseBeforeTheirResource) {
   TMainForm& form = Shown();
   Action("AddBackground1")->trigger();
