@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace model {
 namespace {
@@ -428,6 +430,27 @@ TEST(StreamSums, CheckSumHexAndCrc) {
   EXPECT_EQ(CStream::CalcCRC("123456789", 9), 0x340BC6D9u);
   EXPECT_EQ(CStream::CalcCRC("", 0), 0xFFFFFFFFu);
   EXPECT_EQ(CStream::CalcCRC("abc", -3), 0xFFFFFFFFu);
+  // The byte-at-a-time table form of the same register, over every length up to a few blocks
+  // of zlib's own loop.
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t value = i;
+    for (int bit = 0; bit < 8; ++bit) {
+      value = (value & 1) != 0 ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+    }
+    table[i] = value;
+  }
+  std::vector<std::uint8_t> bytes(3000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  }
+  for (std::size_t length : {1u, 7u, 8u, 31u, 32u, 255u, 1000u, 3000u}) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < length; ++i) {
+      crc = (crc >> 8) ^ table[(crc ^ bytes[i]) & 255];
+    }
+    EXPECT_EQ(CStream::CalcCRC(bytes.data(), static_cast<std::int32_t>(length)), crc) << length;
+  }
 
   std::uint32_t z = 1;
   std::uint32_t w = 2;

@@ -161,7 +161,7 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
     EXPECT_EQ(Action("Export1")->isVisible(), c.exportShown);
   }
   // Commands whose part comes later stay in place, disabled.
-  for (const char* name : {"Run1", "Createstandalone1", "ImportResources1"}) {
+  for (const char* name : {"ImportResources1", "ExportResources1"}) {
     EXPECT_FALSE(Action(name)->isEnabled()) << name;
   }
   // Creating follows one rule in the tree, the Resources menu and the tool bar.
