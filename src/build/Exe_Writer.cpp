@@ -283,20 +283,35 @@ int BuildGameExecutable(const QString& fileName, bool debug, bool testRun, RGame
   }
   CStream settings;
   project.settings.WriteSection(settings, true);
+  const RBuildTime time = testRun ? BuildTimeOf(platform::Now()) : RBuildTime{};
+  std::optional<CStream> out = AssembleExecutable(std::move(*image), runner.layout, project.gameId,
+                                                  time, debug, settings, dxdata, inner);
+  if (!out) {
+    return kExeNoGameData;
+  }
+  if (SameFile(fileName, game.projectFile) || !out->SaveToFile(fileName, ExecutablePermissions())) {
+    return kExeNoGameFile;
+  }
+  return kExeWritten;
+}
 
+std::optional<CStream> AssembleExecutable(QByteArray image, const RRunnerLayout& layout,
+                                          std::int32_t gameId, RBuildTime time, bool debug,
+                                          const CStream& settings, const CStream& dxdata,
+                                          CStream& inner) {
   const std::int32_t n = Random(255) + 256 * Random(3) + 13;
   const std::size_t dataStart =
-      static_cast<std::size_t>(std::max<std::int64_t>(image->size(), runner.layout.dataFloor)) + 4;
+      static_cast<std::size_t>(std::max<std::int64_t>(image.size(), layout.dataFloor)) + 4;
   // Header and markers, the scrambled block's fillers and table, and the texts around the data.
   const std::size_t overhead = 4 * (static_cast<std::size_t>(n) + 3) + 24 + 4 * 1200 + 512;
   const std::size_t total = dataStart + overhead + settings.Size() + dxdata.Size() + inner.Size();
   if (total > model::kMaxStreamSize) {
-    return kExeNoGameData;
+    return std::nullopt;
   }
   CStream out;
   out.Reserve(total);
-  out.WriteBytes(image->constData(), static_cast<std::size_t>(image->size()));
-  image.reset();
+  out.WriteBytes(image.constData(), static_cast<std::size_t>(image.size()));
+  image = QByteArray();
   out.SetPosition(dataStart);
   for (std::int32_t i = 0; i <= n; ++i) {
     std::uint32_t value = 0;
@@ -310,11 +325,10 @@ int BuildGameExecutable(const QString& fileName, bool debug, bool testRun, RGame
   out.WriteInteger(static_cast<std::int32_t>(markers.a));
   out.WriteInteger(static_cast<std::int32_t>(markers.b));
   const std::size_t base = out.Position();
-  out.WriteInteger(project.gameId);
+  out.WriteInteger(gameId);
   out.WriteInteger(0);
   out.WriteInteger(static_cast<std::int32_t>(un ^ kCountKey));
 
-  const RBuildTime time = testRun ? BuildTimeOf(platform::Now()) : RBuildTime{};
   out.WriteInteger(time.day);
   out.WriteBoolean(debug);
   out.WriteInteger(time.second);
@@ -327,11 +341,7 @@ int BuildGameExecutable(const QString& fileName, bool debug, bool testRun, RGame
       CStream::CalcCRC(out.Data() + base + 12, static_cast<std::int32_t>(out.Size() - base - 12));
   qToLittleEndian(crc, out.Data() + base + 4);
   out.DecryptWad(static_cast<std::int32_t>(base));
-
-  if (SameFile(fileName, game.projectFile) || !out.SaveToFile(fileName, ExecutablePermissions())) {
-    return kExeNoGameFile;
-  }
-  return kExeWritten;
+  return out;
 }
 
 bool WriteGameExecutable(const QString& fileName, bool debug, bool testRun, RGameSource& game) {

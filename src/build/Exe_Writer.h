@@ -2,10 +2,12 @@
 
 #include "build/Runner_Image.h"
 #include "model/Project_File.h"
+#include "model/Support_Stream.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace model {
 class CProject;
@@ -64,6 +66,14 @@ bool WriteGameExecutable(const QString& fileName, bool debug, bool testRun, RGam
 // Replaces the main icon of `image` by the icon file `ico`: false (image unchanged) when the
 // icon fails the check or its resources would reach past `layout.dataFloor`.
 bool ReplaceImageIcon(QByteArray& image, const QByteArray& ico, const RRunnerLayout& layout);
+// The executable in memory from the patched image, the settings in executable form, "dxdata"
+// and the protected block's content (junk, flags, game data, junk), which is scrambled in
+// place. Nothing when it would pass what a stream can hold.
+std::optional<model::CStream> AssembleExecutable(QByteArray image, const RRunnerLayout& layout,
+                                                 std::int32_t gameId, RBuildTime time, bool debug,
+                                                 const model::CStream& settings,
+                                                 const model::CStream& dxdata,
+                                                 model::CStream& inner);
 // Puts the version numbers and texts of `settings` into the placeholder version block.
 void PatchVersionInfo(QByteArray& image, const model::CGameSettings& settings);
 
