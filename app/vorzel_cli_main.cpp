@@ -40,8 +40,8 @@ void PrintUsage(std::FILE* to) {
       "                   paragraph a line, or with --rtf the rich text as it is stored;\n"
       "                   exit 2 when it does not load\n"
       "  build FILE OUT   load a project with the program's action libraries and write it as\n"
-      "                   a stand-alone game executable OUT; exit 1 when it cannot be written,\n"
-      "                   2 when the project does not load\n"
+      "                   a stand-alone game executable OUT; exit 1 when the project does not\n"
+      "                   load or the game cannot be written\n"
       "  --version        print the version\n"
       "  --help           print this text\n"
       "\n"
@@ -105,7 +105,7 @@ int Build(const QString& file, const QString& out) {
   model::CProject& project = model::Project();
   model::ProjectFileContext context = Context();
   if (!model::LoadProject(file, project, context)) {
-    return 2;
+    return 1;
   }
   // The game starts the libraries' initialisation code, as a game made by the program does.
   context.libraryInitCodes = behaviour::ActionLibraries().InitCodes();

@@ -211,6 +211,17 @@ TEST(Cli, FailedLoadsPrintTheMessagesAndExitNonZero) {
   EXPECT_NE(resave.exitCode, 0);
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("out.vz81")));
 
+  // No game is written from a project that does not load, nor where its folder cannot be made.
+  const CliRun build = Cli({QStringLiteral("build"), bad, folder + QStringLiteral("game.exe")});
+  EXPECT_EQ(build.exitCode, 1);
+  EXPECT_FALSE(QFile::exists(folder + QStringLiteral("game.exe")));
+  const QString empty = folder + QStringLiteral("empty.vz81");
+  ASSERT_EQ(Cli({QStringLiteral("new"), empty}).exitCode, 0);
+  const CliRun blocked =
+      Cli({QStringLiteral("build"), empty, folder + QStringLiteral("empty.vz81/game.exe")});
+  EXPECT_EQ(blocked.exitCode, 1);
+  EXPECT_EQ(blocked.err, "Error Creating Stand-Alone: Cannot create the required directory.\n");
+
   EXPECT_EQ(Cli({QStringLiteral("bogus")}).exitCode, 2);
 }
 
