@@ -60,6 +60,18 @@ void PutUtf16(QByteArray& out, const QString& text, int units) {
   }
 }
 
+// What an icon file's directory and an icon group share of an entry: sizes, colours, planes,
+// bits and the image's byte count. The file adds the offset, the group the icon's number.
+void PutIconEntry(QByteArray& out, const RIconImage& image) {
+  out.append(static_cast<char>(image.width));
+  out.append(static_cast<char>(image.height));
+  out.append(static_cast<char>(image.colorCount));
+  out.append(static_cast<char>(image.reserved));
+  Put16(out, image.planes);
+  Put16(out, image.bitCount);
+  Put32(out, static_cast<std::uint32_t>(image.image.size()));
+}
+
 // One node of a version block: its length, value length and type, the key, then the value and
 // the children, each on a four-byte boundary.
 struct VersionNode {
@@ -189,12 +201,6 @@ const RResource* CResourceArea::Find(std::uint32_t type, const QString& name) co
   return it == resources.end() ? nullptr : &*it;
 }
 
-void CResourceArea::Remove(std::uint32_t type, std::int32_t number, std::uint32_t language) {
-  std::erase_if(resources, [&](const RResource& r) {
-    return r.type == type && r.number == number && r.language == language;
-  });
-}
-
 std::optional<RIconFile> ParseIconFile(const QByteArray& ico) {
   const std::uint8_t* data = Bytes(ico);
   const std::size_t size = static_cast<std::size_t>(ico.size());
@@ -230,13 +236,7 @@ QByteArray IconFileBytes(const RIconFile& icon) {
   std::uint32_t offset =
       static_cast<std::uint32_t>(kGroupHeaderSize + kIconEntrySize * icon.images.size());
   for (const RIconImage& image : icon.images) {
-    out.append(static_cast<char>(image.width));
-    out.append(static_cast<char>(image.height));
-    out.append(static_cast<char>(image.colorCount));
-    out.append(static_cast<char>(image.reserved));
-    Put16(out, image.planes);
-    Put16(out, image.bitCount);
-    Put32(out, static_cast<std::uint32_t>(image.image.size()));
+    PutIconEntry(out, image);
     Put32(out, offset);
     offset += static_cast<std::uint32_t>(image.image.size());
   }
@@ -278,13 +278,7 @@ bool ReplaceMainIcon(CResourceArea& area, const RIconFile& icon) {
     const RIconImage& image = icon.images[i];
     const auto number = static_cast<std::uint16_t>(i + 1);
     changed.resources.push_back({kResourceIcon, number, {}, kLanguageUsEnglish, image.image});
-    newGroup.append(static_cast<char>(image.width));
-    newGroup.append(static_cast<char>(image.height));
-    newGroup.append(static_cast<char>(image.colorCount));
-    newGroup.append(static_cast<char>(image.reserved));
-    Put16(newGroup, image.planes);
-    Put16(newGroup, image.bitCount);
-    Put32(newGroup, static_cast<std::uint32_t>(image.image.size()));
+    PutIconEntry(newGroup, image);
     Put16(newGroup, number);
   }
   changed.resources.push_back({kResourceGroupIcon, -1, mainIcon, kLanguageUsEnglish, newGroup});

@@ -65,7 +65,6 @@ class CResourceArea {
 
   const RResource* Find(std::uint32_t type, std::int32_t number) const;
   const RResource* Find(std::uint32_t type, const QString& name) const;
-  void Remove(std::uint32_t type, std::int32_t number, std::uint32_t language);
 };
 
 // An icon file's directory entry and the image it points at.
