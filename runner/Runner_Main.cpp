@@ -86,9 +86,15 @@ void QuitOnSignals(QGuiApplication& app) {
   }
 }
 
-bool HasDisplay() {
+// Whether a window can be seen: not without a screen, nor on the platforms that draw to memory.
+bool HasScreen() {
   return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
          qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+bool ShowsWindows() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 // Shows why the game cannot start: on stderr, in the trace, and in a window when there is a
@@ -140,11 +146,11 @@ int FirstRoom(const model::CProject& project) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool display = HasDisplay();
-  if (!display) {
+  if (!HasScreen()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QGuiApplication app(argc, argv);
+  const bool display = ShowsWindows();
   QuitOnSignals(app);
   behaviour::RegisterRecordClasses();
   CTrace trace;

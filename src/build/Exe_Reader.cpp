@@ -28,6 +28,8 @@ class Reading {
       : m_file(file), m_layout(layout), m_project(project), m_game(game), m_trace(trace) {}
 
   RGameFileResult Run();
+  // The code of the step under way, for a read that runs past the data.
+  int StepCode() const { return m_stepCode; }
 
  private:
   RGameFileResult Fail(int code, const QString& message) {
@@ -48,6 +50,7 @@ class Reading {
   model::CProject& m_project;
   RGameFile& m_game;
   const TraceLine& m_trace;
+  int m_stepCode = kRunnerNoResources;
 };
 
 RGameFileResult Reading::Run() {
@@ -97,6 +100,7 @@ RGameFileResult Reading::Run() {
        base + 12);
 
   m_file.SetPosition(base + 12);
+  m_stepCode = kRunnerBadSettings;
   m_game.buildDay = m_file.ReadInteger();
   m_game.debug = m_file.ReadBoolean();
   m_game.buildSecond = m_file.ReadInteger();
@@ -111,6 +115,7 @@ RGameFileResult Reading::Run() {
        at, m_file.Position());
 
   at = m_file.Position();
+  m_stepCode = kRunnerNoDll;
   if (m_file.ReadString() != QLatin1String(kDllName)) {
     return Fail(kRunnerNoDll, QStringLiteral("The game's library data are missing."));
   }
@@ -118,6 +123,7 @@ RGameFileResult Reading::Run() {
       m_file.ReadInteger() != kDxDataSize) {
     return Fail(kRunnerBadDxData, QStringLiteral("The game's library data are damaged."));
   }
+  m_stepCode = kRunnerBadDxData;
   QByteArray hash(32, '\0');
   m_file.ReadBytes(hash.data(), 32);
   const QByteArray elf(reinterpret_cast<const char*>(m_file.Data()),
@@ -128,12 +134,14 @@ RGameFileResult Reading::Run() {
   Step(QStringLiteral("library data"), at, m_file.Position());
 
   at = m_file.Position();
+  m_stepCode = kRunnerBadBlock;
   CStream inner = m_file.ReadStreamE();
   if (m_file.Remaining() != 0) {
     return Fail(kRunnerBadBlock, QStringLiteral("The game data block does not end the file."));
   }
   Step(QStringLiteral("game data block (%1 bytes)").arg(inner.Size()), at, m_file.Position());
 
+  m_stepCode = kRunnerBadJunk;
   const std::int32_t n1 = inner.ReadInteger();
   if (n1 < kJunkBase || n1 >= 2 * kJunkBase) {
     return Fail(kRunnerBadJunk, QStringLiteral("The game data block is damaged."));
@@ -144,6 +152,7 @@ RGameFileResult Reading::Run() {
   }
   Step(QStringLiteral("junk (%1) and flags").arg(n1), 0, inner.Position());
 
+  m_stepCode = kRunnerBadGameData;
   const model::ProjectFileContext context;
   const bool read = model::ReadGameData(
       inner, m_project, context, m_game.libraryInitCodes,
@@ -177,7 +186,7 @@ RGameFileResult ReadGameExecutable(CStream& file, const RRunnerLayout& layout,
     if (trace) {
       trace(QStringLiteral("failed: ") + message);
     }
-    return {kRunnerBadGameData, message};
+    return {reading.StepCode(), message};
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Support_Random.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -79,8 +80,19 @@ std::int32_t TwoDigits(std::int32_t value) {
 
 // The permissions of a new program file: rwxr-xr-x less the process's umask.
 QFileDevice::Permissions ExecutablePermissions() {
-  const mode_t mask = umask(0);
-  umask(mask);
+  // Read from the process's status, since asking umask() for it would change it for a moment.
+  mode_t mask = 022;
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+      if (line.startsWith("Umask:")) {
+        bool octal = false;
+        const uint value = line.mid(6).trimmed().toUInt(&octal, 8);
+        mask = octal ? static_cast<mode_t>(value) : mask;
+        break;
+      }
+    }
+  }
   const mode_t mode = 0755 & ~mask;
   QFileDevice::Permissions permissions;
   const std::pair<mode_t, QFileDevice::Permission> bits[] = {
@@ -284,8 +296,13 @@ int BuildGameExecutable(const QString& fileName, bool debug, bool testRun, RGame
   CStream settings;
   project.settings.WriteSection(settings, true);
   const RBuildTime time = testRun ? BuildTimeOf(platform::Now()) : RBuildTime{};
-  std::optional<CStream> out = AssembleExecutable(std::move(*image), runner.layout, project.gameId,
-                                                  time, debug, settings, dxdata, inner);
+  std::optional<CStream> out;
+  try {
+    out = AssembleExecutable(std::move(*image), runner.layout, project.gameId, time, debug,
+                             settings, dxdata, inner);
+  } catch (const std::bad_alloc&) {
+    return kExeNoGameData;
+  }
   if (!out) {
     return kExeNoGameData;
   }

@@ -274,6 +274,11 @@ bool ReplaceMainIcon(CResourceArea& area, const RIconFile& icon) {
     return r.type == kResourceGroupIcon && r.number < 0 &&
            r.name.compare(mainIcon, Qt::CaseInsensitive) == 0;
   });
+  // New icons take the numbers 1..c; icons of those numbers outside the old group give way.
+  std::erase_if(changed.resources, [&](const RResource& r) {
+    return r.type == kResourceIcon && r.language == kLanguageUsEnglish && r.number >= 1 &&
+           static_cast<std::size_t>(r.number) <= icon.images.size();
+  });
   for (std::size_t i = 0; i < icon.images.size(); ++i) {
     const RIconImage& image = icon.images[i];
     const auto number = static_cast<std::uint16_t>(i + 1);

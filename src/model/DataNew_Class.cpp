@@ -229,7 +229,7 @@ bool CIncludedFiles::ReadSection(CStream& str, bool exemode) {
     if (version == kSectionVersion) {
       CStream body = str.ReadStreamC();
       entry.time = exemode ? platform::Now() : body.ReadReal();
-      read = entry.file->LoadFromStream(body);
+      read = entry.file->LoadFromStream(body) && (!exemode || body.Remaining() == 0);
     } else {
       entry.time = platform::Now();
       read = entry.file->LoadFromStream(str);

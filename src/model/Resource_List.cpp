@@ -225,6 +225,8 @@ bool CResourceList::ReadSlots(CStream& str, std::int32_t version, bool exemode) 
     if (version == kSectionVersion) {
       CStream body = str.ReadStreamC();
       read = ReadSlot(body, slot, exemode ? SlotForm::Executable : SlotForm::WithTime);
+      // A game's records end where their blocks end; anything else is not what was written.
+      read = read && (!exemode || body.Remaining() == 0);
     } else {
       read = ReadSlot(str, slot, SlotForm::Inline);
     }

@@ -165,6 +165,9 @@ bool CTriggerList::ReadSection(CStream& str, bool exemode) {
         return false;
       }
     }
+    if (exemode && body.Remaining() != 0) {
+      return false;
+    }
     readSlots.push_back(std::move(trigger));
   }
   m_time = exemode ? platform::Now() : str.ReadReal();

@@ -7,6 +7,7 @@
 #include "model/DataNew_Class.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
+#include "model/Resource_Image.h"
 #include "model/Sprite_Class.h"
 #include "model/Support_Stream.h"
 #include "platform/Platform_RecordingUi.h"
@@ -66,6 +67,12 @@ void ExpectSameSprites(const CProject& written, const CProject& read) {
     EXPECT_EQ(a.i_yorig, b.i_yorig);
     EXPECT_EQ(a.i_sepmasks, b.i_sepmasks);
     ASSERT_EQ(a.Count(), b.Count());
+    for (int k = 0; k < a.Count(); ++k) {
+      const imaging::TBitmap32 shown = model::RecoloredTransparent(a.i_bitmap[k]);
+      EXPECT_EQ(b.i_bitmap[k].s_w, shown.s_w);
+      EXPECT_EQ(b.i_bitmap[k].s_h, shown.s_h);
+      EXPECT_TRUE(b.i_bitmap[k].s_data == shown.s_data) << "image " << k;
+    }
     EXPECT_TRUE(b.i_masks == a.Masks());
   }
 }
@@ -125,7 +132,8 @@ TEST_F(GameData, EverySectionComesBackAsItWasWritten) {
         if (name == QStringLiteral("sprites")) {
           continue;
         }
-        EXPECT_TRUE(Part(written, section) == Part(again, againSections.at(name))) << name.toStdString();
+        EXPECT_TRUE(Part(written, section) == Part(again, againSections.at(name)))
+            << name.toStdString();
       }
 
       // The settings travel beside the game data, in their own executable form.

@@ -169,6 +169,63 @@ TEST_F(ExeWriter, TheRunnersReaderGetsBackEverySectionOfTheGame) {
   EXPECT_EQ(ReadGameExecutable(broken, kLayout, none, noInfo, {}).code, kRunnerBadCrc);
 }
 
+// Each layer the runner undoes is checked, and a damaged one gives its own exit code. Damage
+// behind the CRC is sealed again (unscrambled, changed, CRC stored, scrambled), so that the
+// layer itself is what refuses it.
+TEST_F(ExeWriter, TheRunnerRefusesEachDamagedLayerWithItsOwnCode) {
+  const QString exe = m_out + "game.exe";
+  ASSERT_EQ(Build(exe), kExeWritten);
+  const QByteArray good = ReadWholeFile(exe);
+  qsizetype marker = kLayout.dataFloor + 4;
+  while ((WordAt(good, marker) >> 24) != 0xF7) {
+    marker += 4;
+  }
+  const qsizetype base = marker + 8;
+  const auto sealed = [&](qsizetype offset, char value) {
+    CStream str(good.constData(), static_cast<std::size_t>(good.size()));
+    str.DecryptWad(static_cast<std::int32_t>(base));
+    str.Data()[base + 12 + offset] = static_cast<std::uint8_t>(value);
+    const std::uint32_t crc =
+        CStream::CalcCRC(str.Data() + base + 12, static_cast<std::int32_t>(str.Size() - base - 12));
+    qToLittleEndian(crc, str.Data() + base + 4);
+    str.DecryptWad(static_cast<std::int32_t>(base));
+    return QByteArray(reinterpret_cast<const char*>(str.Data()),
+                      static_cast<qsizetype>(str.Size()));
+  };
+  const auto flipped = [&](qsizetype at) {
+    QByteArray bytes = good;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x11);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    QByteArray file;
+    int code;
+  } rows[] = {
+      {"the resource area", flipped(kLayout.AreaStart()), kRunnerNoResources},
+      {"marker B", flipped(marker + 6), kRunnerNoMarkers},
+      {"the count's copy", flipped(base + 8), kRunnerBadCount},
+      {"a byte of the game data", flipped(good.size() - 100), kRunnerBadCrc},
+      {"the settings' version", sealed(12, 0x7F), kRunnerBadSettings},
+      {"the runner the data were made for", flipped(2), kRunnerBadDxData},
+      {"the file cut short", good.left(base + 40), kRunnerBadCrc},
+      {"no game data at all", good.left(kLayout.dataFloor), kRunnerNoMarkers},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CStream file(row.file.constData(), static_cast<std::size_t>(row.file.size()));
+    model::CProject project;
+    RGameFile info;
+    QStringList trace;
+    const RGameFileResult result = ReadGameExecutable(
+        file, kLayout, project, info, [&trace](const QString& line) { trace << line; });
+    EXPECT_EQ(result.code, row.code) << result.message.toStdString();
+    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_TRUE(trace.last().startsWith(QStringLiteral("failed: ")))
+        << trace.join('\n').toStdString();
+  }
+}
+
 TEST_F(ExeWriter, VersionNumbersAndTextsGoIntoThePlaceholders) {
   const QString pair = QString::fromUtf16(u"\U0001F600");
   struct Row {
@@ -324,6 +381,9 @@ TEST_F(ExeWriter, EachFailureHasItsCodeAndMessageAndLeavesNoFile) {
        kExeNoDirectory, "Error Creating Stand-Alone: Cannot create the required directory."},
       {"the open project", [this](RRunnerFiles&, QString& target) { target = m_projectFile; },
        kExeNoGameFile, "Error Creating Stand-Alone: Cannot save the game file."},
+      {"a package in use (no package can be written yet)",
+       [this](RRunnerFiles&, QString&) { m_project.extensions.names << "Some Package"; },
+       kExeNoGameData, "Error Creating Stand-Alone: Cannot save the game data."},
       {"a folder of the output's name",
        [](RRunnerFiles&, QString& target) { QDir().mkpath(target); }, kExeNoGameFile,
        "Error Creating Stand-Alone: Cannot save the game file."},
@@ -343,13 +403,9 @@ TEST_F(ExeWriter, EachFailureHasItsCodeAndMessageAndLeavesNoFile) {
     EXPECT_EQ(OutputFiles(), before);
     EXPECT_EQ(ReadWholeFile(m_projectFile), QByteArray("the project"));
     m_runner = saved;
+    m_project.extensions.names.clear();
     EXPECT_EQ(Build(target == m_projectFile ? exe : m_out + "fine.exe"), kExeWritten);
   }
-  // A game that uses a package cannot be written until packages can be.
-  m_project.extensions.names << QStringLiteral("Some Package");
-  m_out = FreshFolder();
-  EXPECT_EQ(Build(m_out + "game.exe"), kExeNoGameData);
-  EXPECT_EQ(OutputFiles(), QStringList());
   EXPECT_EQ(ExeErrorMessage(9), ExeErrorMessage(kExeNoRunnerData));
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // A small game for the writer, runner and test-run tests: one room showing its colour, a
-// background used for two tiles and as a tiled layer in the room's lower half, and an object
-// whose sprite stands at two instances. Every colour differs, so a picture of the first frame
-// tells which step drew what.
+// background used for two tiles, another tiled across the room as a strip near its bottom, and
+// an object whose sprite stands at two instances. Every colour differs, so a picture of the first
+// frame tells which step drew what.
 
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Object_Class.h"
@@ -26,6 +26,8 @@ struct RGameLayout {
   static constexpr QRgb kRoomRgb = 0xFF204060;
   static constexpr QRgb kSpriteRgb = 0xFFE02010;
   static constexpr QRgb kTileRgb = 0xFF10C040;
+  static constexpr QRgb kStripRgb = 0xFFF0D020;
+  static constexpr int kStripTop = 100;
   static constexpr QPoint kInstances[2] = {{40, 30}, {100, 30}};
   static constexpr QPoint kTiles[2] = {{8, 80}, {120, 80}};
   static constexpr int kSpriteSide = 12;
@@ -48,6 +50,10 @@ inline void MakeSmallGame(model::CProject& project) {
   project.backgrounds.SetName(background, QStringLiteral("bck_grass"));
   project.backgrounds.GetAs<model::CBackground>(background)->i_bitmap =
       imaging::TBitmap32(L::kTileSide, L::kTileSide, L::kTileRgb);
+  const int strip = project.backgrounds.Add();
+  project.backgrounds.SetName(strip, QStringLiteral("bck_strip"));
+  project.backgrounds.GetAs<model::CBackground>(strip)->i_bitmap =
+      imaging::TBitmap32(L::kTileSide, L::kTileSide, L::kStripRgb);
   const int object = project.objects.Add();
   project.objects.SetName(object, QStringLiteral("obj_ball"));
   project.objects.GetAs<behaviour::CObject>(object)->o_spriteindex = sprite;
@@ -62,6 +68,12 @@ inline void MakeSmallGame(model::CProject& project) {
   room.r_height = L::kHeight;
   room.r_color = L::kRoomColor;
   room.r_showcolor = true;
+  model::RBackground& layer = room.r_background[0];
+  layer.visible = true;
+  layer.index = strip;
+  layer.y = L::kStripTop;
+  layer.htiled = true;
+  layer.vtiled = false;
   const model::CProjectRoomLookup lookup(project);
   for (const QPoint& at : L::kInstances) {
     room.Add(at.x(), at.y(), object, project.lastInstanceId, lookup);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -75,12 +76,29 @@ TEST(RunnerEndToEnd, ABuiltGameShowsItsFirstRoomTracesEverySectionAndEndsOnSigte
 
   for (const char* section :
        {"header", "extensions", "triggers (0)", "constants (0)", "sounds (0)", "sprites (1)",
-        "backgrounds (1)", "paths (0)", "scripts (0)", "fonts (0)", "time lines (0)", "objects (1)",
+        "backgrounds (2)", "paths (0)", "scripts (0)", "fonts (0)", "time lines (0)", "objects (1)",
         "rooms (1)", "included files (0)", "game information", "library code", "room order (1)"}) {
     EXPECT_TRUE(log.contains(QStringLiteral("section ") + QLatin1String(section)))
         << section << "\n"
         << log.toStdString();
   }
+  // Each section starts where the one before it ended, and junk follows the last to the end.
+  const QRegularExpression range(
+      QStringLiteral("^(section .*|junk \\(\\d+\\)): 0x([0-9A-F]+)\\.\\.0x([0-9A-F]+)$"));
+  qulonglong previousEnd = 0;
+  int sections = 0;
+  for (const QString& line : log.split('\n')) {
+    const QRegularExpressionMatch match = range.match(line);
+    if (!match.hasMatch()) {
+      continue;
+    }
+    if (sections > 0) {
+      EXPECT_EQ(match.captured(2).toULongLong(nullptr, 16), previousEnd) << line.toStdString();
+    }
+    previousEnd = match.captured(3).toULongLong(nullptr, 16);
+    ++sections;
+  }
+  EXPECT_EQ(sections, 18) << "17 sections and the junk after them\n" << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("title: The first room"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("icon: 32x32"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("drew room 0"))) << log.toStdString();
@@ -89,6 +107,10 @@ TEST(RunnerEndToEnd, ABuiltGameShowsItsFirstRoomTracesEverySectionAndEndsOnSigte
   const QImage frame(png);
   ASSERT_EQ(frame.size(), QSize(RGameLayout::kWidth, RGameLayout::kHeight));
   EXPECT_EQ(frame.pixel(2, 2), RGameLayout::kRoomRgb);
+  for (const int x : {0, 70, RGameLayout::kWidth - 1}) {
+    EXPECT_EQ(frame.pixel(x, RGameLayout::kStripTop + 4), RGameLayout::kStripRgb) << x;
+    EXPECT_EQ(frame.pixel(x, RGameLayout::kStripTop - 1), RGameLayout::kRoomRgb) << x;
+  }
   for (const QPoint& at : RGameLayout::kTiles) {
     EXPECT_EQ(frame.pixel(at + QPoint(RGameLayout::kTileSide / 2, RGameLayout::kTileSide / 2)),
               RGameLayout::kTileRgb);
