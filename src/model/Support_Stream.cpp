@@ -436,12 +436,24 @@ void CStream::WriteStreamE(CStream& str) {
 
   std::uint8_t* m = str.Data();
   const std::size_t size = str.Size();
-  for (std::size_t i = 0; i < size; ++i) {
-    const std::size_t back = t[i & 255];
+  // Below 256 a step may reach before the start and swaps with the first byte instead; above,
+  // every step stays inside, so the main loop needs no test.
+  const std::size_t head = std::min<std::size_t>(size, 256);
+  for (std::size_t i = 0; i < head; ++i) {
+    const std::size_t back = t[i];
     std::swap(m[i], m[i >= back ? i - back : 0]);
   }
-  for (std::size_t i = 1; i < size; ++i) {
-    m[i] = t[static_cast<std::uint8_t>(m[i] + m[i - 1] + i)];
+  for (std::size_t i = head; i < size; ++i) {
+    std::swap(m[i], m[i - t[i & 255]]);
+  }
+  // Each byte depends on the one before: it is carried in a register rather than read back
+  // from memory, which halves the length of the chain.
+  if (size > 0) {
+    std::uint8_t previous = m[0];
+    for (std::size_t i = 1; i < size; ++i) {
+      previous = t[static_cast<std::uint8_t>(m[i] + previous + i)];
+      m[i] = previous;
+    }
   }
   WriteStream(str);
 }
@@ -462,6 +474,7 @@ CStream CStream::ReadStreamE() {
   CStream result = ReadStream();
   std::uint8_t* m = result.Data();
   const std::size_t size = result.Size();
+  // Backwards, each step needs the byte before as stored, which no step has changed yet.
   for (std::size_t i = size; i-- > 1;) {
     m[i] = static_cast<std::uint8_t>(u[m[i]] - m[i - 1] - i);
   }
