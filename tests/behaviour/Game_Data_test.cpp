@@ -13,6 +13,8 @@
 #include "platform/Platform_RecordingUi.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -103,6 +105,8 @@ class GameData : public ::testing::Test {
 };
 
 TEST_F(GameData, EverySectionComesBackAsItWasWritten) {
+  // With VORZEL_WRITE_CORPUS naming a folder, the game data written are game_data_fuzz's seeds.
+  const QString corpus = qEnvironmentVariable("VORZEL_WRITE_CORPUS");
   m_context.libraryInitCodes = project_generator::kLibraryCodes;
   for (const std::int32_t v : kAcceptedVersions) {
     for (const std::uint32_t seed : {1U, 2U}) {
@@ -111,6 +115,11 @@ TEST_F(GameData, EverySectionComesBackAsItWasWritten) {
       Load(v, seed, project);
       CStream written;
       ASSERT_TRUE(model::WriteGameData(written, project, m_context));
+      if (!corpus.isEmpty()) {
+        ASSERT_TRUE(QDir().mkpath(corpus));
+        WriteWholeFile(corpus + QStringLiteral("/game-%1-%2.dat").arg(v).arg(seed),
+                       model::project_writer::Bytes(written));
+      }
 
       CProject read;
       QStringList codes;
