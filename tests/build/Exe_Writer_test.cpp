@@ -36,19 +36,6 @@ QByteArray Utf16(const QString& text) {
   return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-// The text of `units` UTF-16 units at `at`, up to the first zero.
-QString TextAt(const QByteArray& bytes, qsizetype at, int units) {
-  QString text;
-  for (int i = 0; i < units; ++i) {
-    const char16_t c = qFromLittleEndian<char16_t>(bytes.constData() + at + 2 * i);
-    if (c == 0) {
-      break;
-    }
-    text += QChar(c);
-  }
-  return text;
-}
-
 class ExeWriter : public build_testing::RRecordClasses, public ::testing::Test {
  protected:
   void SetUp() override {
