@@ -40,14 +40,21 @@ class ExeWriter : public build_testing::RRecordClasses, public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SeedRandom(20261213);
-    QString error;
-    const std::optional<std::int32_t> checkSum =
-        PackRunnerFiles(kScript, model::CGameSettings::DefaultGameIcon(), kLayout,
-                        m_folder + "rundata", m_folder + "dxdata", error);
-    ASSERT_TRUE(checkSum) << error.toStdString();
-    m_runner = {m_folder + "rundata", m_folder + "dxdata", *checkSum, kLayout};
+    Pack(kLayout);
     build_testing::MakeSmallGame(m_project);
   }
+
+  void Pack(const RRunnerLayout& layout) {
+    QString error;
+    const std::optional<std::int32_t> checkSum =
+        PackRunnerFiles(kScript, model::CGameSettings::DefaultGameIcon(), layout,
+                        m_folder + "rundata", m_folder + "dxdata", error);
+    ASSERT_TRUE(checkSum) << error.toStdString();
+    m_runner = {m_folder + "rundata", m_folder + "dxdata", *checkSum, layout};
+  }
+
+  // The layout of a written game, step by step from the start of the file.
+  void CheckLayout(const RRunnerLayout& layout);
 
   RGameSource Source() { return {m_project, m_context, m_projectFile, m_runner}; }
 
@@ -71,7 +78,17 @@ class ExeWriter : public build_testing::RRecordClasses, public ::testing::Test {
   model::ProjectFileContext m_context;
 };
 
+// With the small layout of these tests and with the release runner's figures, whose first filler
+// integer is at 3800004.
 TEST_F(ExeWriter, TheFileHoldsTheImageTheFillerTheMarkersAndTheHeaderWhereTheRunnerLooks) {
+  for (const RRunnerLayout& layout : {kLayout, RRunnerLayout{3584000, 3800000}}) {
+    SCOPED_TRACE(layout.imageSize);
+    Pack(layout);
+    CheckLayout(layout);
+  }
+}
+
+void ExeWriter::Checlayout(const RRunnerLayout& layout) {
   const QString exe = m_out + "game.exe";
   ASSERT_EQ(Build(exe), kExeWritten);
   EXPECT_TRUE(QFileInfo(exe).isExecutable());
@@ -80,14 +97,14 @@ TEST_F(ExeWriter, TheFileHoldsTheImageTheFillerTheMarkersAndTheHeaderWhereTheRun
   EXPECT_TRUE(file.startsWith(kScript));
   const std::optional<CResourceArea> area = CResourceArea::Read(
       reinterpret_cast<const std::uint8_t*>(file.constData()),
-      static_cast<std::size_t>(file.size()), static_cast<std::size_t>(kLayout.AreaStart()));
+      static_cast<std::size_t>(file.size()), static_cast<std::size_t>(layout.AreaStart()));
   ASSERT_TRUE(area);
   EXPECT_EQ(area->elfLength, static_cast<std::uint32_t>(kScript.size()));
   EXPECT_EQ(MainIconFiles(*area).size(), 1U);
   // The image keeps its size, then zeros to the floor, then the filler from floor + 4.
-  const qsizetype d = kLayout.dataFloor + 4;
-  EXPECT_EQ(file.mid(kLayout.imageSize, d - kLayout.imageSize),
-            QByteArray(d - kLayout.imageSize, '\0'));
+  const qsizetype d = layout.dataFloor + 4;
+  EXPECT_EQ(file.mid(layout.imageSize, d - layout.imageSize),
+            QByteArray(d - layout.imageSize, '\0'));
   qsizetype marker = d;
   while ((WordAt(file, marker) >> 24) != 0xF7) {
     for (int byte = 0; byte < 4; ++byte) {
