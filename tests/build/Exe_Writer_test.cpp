@@ -88,7 +88,7 @@ TEST_F(ExeWriter, TheFileHoldsTheImageTheFillerTheMarkersAndTheHeaderWhereTheRun
   }
 }
 
-void ExeWriter::Checlayout(const RRunnerLayout& layout) {
+void ExeWriter::CheckLayout(const RRunnerLayout& layout) {
   const QString exe = m_out + "game.exe";
   ASSERT_EQ(Build(exe), kExeWritten);
   EXPECT_TRUE(QFileInfo(exe).isExecutable());
