@@ -34,7 +34,8 @@ struct RObjectInfo {
 };
 void RegisterObjectInfo(std::function<RObjectInfo(const CRecord&)> info);
 
-// The extension packages a project uses, by name.
+// The extension packages a project uses, by name; names of packages this machine lacks stay in
+// the list (unused) so that saving keeps them.
 struct CUsedExtensions {
   QStringList names;
   bool changed = false;

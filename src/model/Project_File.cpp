@@ -85,12 +85,13 @@ bool ReadExtensions(CStream& str, CUsedExtensions& extensions, const ProjectFile
   }
   extensions.names.clear();
   for (std::int32_t i = 0; i < count; ++i) {
+    // A package this machine lacks is reported and kept: it is not used here, but the choice
+    // goes back into the file for a machine that has it.
     const QString name = str.ReadString();
-    if (context.isPackageInstalled && context.isPackageInstalled(name)) {
-      extensions.names << name;
-    } else {
+    if (!context.isPackageInstalled || !context.isPackageInstalled(name)) {
       ShowError(QStringLiteral("Cannot find extension package: ") + name);
     }
+    extensions.names << name;
   }
   extensions.changed = false;
   return true;

@@ -18,7 +18,7 @@ struct ProjectFileContext {
   // Where the tree's advanced-mode entries go.
   bool advancedMode = true;
   // Whether an extension package of this name is installed; a used package that is not is
-  // reported and dropped.
+  // reported (and kept, unused, for the file).
   std::function<bool(const QString&)> isPackageInstalled;
   // The initialisation code of each loaded action library, in load order, for the runner.
   QStringList libraryInitCodes;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace platform {
 
@@ -15,6 +16,11 @@ QString WithSeparator(const QString& folder) {
 }
 
 }  // namespace
+
+QString UserDataFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/Vorzel/");
+}
 
 QString StateFolder() {
   QString base = qEnvironmentVariable("XDG_STATE_HOME");

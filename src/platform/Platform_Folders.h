@@ -11,6 +11,11 @@ QString ProgramFolder();
 // Points ProgramFolder() somewhere else; an empty folder goes back to the real one. For tests.
 void SetProgramFolder(const QString& folder);
 
+// The user's own data of the program (installed extension packages, libraries): the
+// application data folder of "Vorzel" (~/.local/share/Vorzel/ by default), ending in '/', the
+// same for every program of ours whatever its own name.
+QString UserDataFolder();
+
 // Where logs go when the program's folder cannot take them: $XDG_STATE_HOME/vorzel/, by default
 // ~/.local/state/vorzel/. It may not exist yet.
 QString StateFolder();

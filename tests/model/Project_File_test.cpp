@@ -183,7 +183,7 @@ TEST_F(ProjectFileTest, EveryTruncationFailsCleanly) {
   }
 }
 
-TEST_F(ProjectFileTest, MissingExtensionPackagesAreReportedAndDropped) {
+TEST_F(ProjectFileTest, MissingExtensionPackagesAreReportedAndKeptForTheFile) {
   CProject project;
   project.extensions.names = {QStringLiteral("Effects"), QStringLiteral("Gone")};
   const QString file = FreshFolder() + QStringLiteral("ext.vz81");
@@ -197,7 +197,7 @@ TEST_F(ProjectFileTest, MissingExtensionPackagesAreReportedAndDropped) {
   CProject loaded;
   ASSERT_TRUE(LoadProject(file, loaded, context));
   EXPECT_EQ(m_ui.Messages(), QStringList{QStringLiteral("Cannot find extension package: Gone")});
-  EXPECT_EQ(loaded.extensions.names, QStringList{QStringLiteral("Effects")});
+  EXPECT_EQ(loaded.extensions.names, (QStringList{QStringLiteral("Effects"), QStringLiteral("Gone")}));
 }
 
 class BackupTest : public ProjectFileTest {

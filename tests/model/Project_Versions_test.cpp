@@ -240,7 +240,7 @@ Model Expected(const Content& c, std::int32_t v) {
   }
   m.extensions.clear();
   if (v >= 620) {
-    std::ranges::copy_if(c.extensions, std::back_inserter(m.extensions), Installed);
+    std::ranges::copy(c.extensions, std::back_inserter(m.extensions));
   }
   if (v < 600) {
     CGameInformation info;
