@@ -285,7 +285,8 @@ bool CExtensionPackage::LoadFromStream(CStream& str, std::int32_t& funcid) {
     *text = str.ReadString();
   }
   // Only a name: the folder is always the package's own.
-  s_helpfile = QFileInfo(QString(s_helpfile).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+  s_helpfile =
+      QFileInfo(QString(s_helpfile).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
   s_hidden = str.ReadBoolean();
   const std::int32_t uses = ReadCount(str, kStringBytes);
   if (uses < 0) {
@@ -333,8 +334,8 @@ bool CExtensionPackage::LoadFromExeStream(CStream& str, QByteArray& dataFile) {
     return false;
   }
   const CStream data = str.ReadStream();
-  dataFile = QByteArray(reinterpret_cast<const char*>(data.Data()),
-                        static_cast<qsizetype>(data.Size()));
+  dataFile =
+      QByteArray(reinterpret_cast<const char*>(data.Data()), static_cast<qsizetype>(data.Size()));
   return true;
 }
 

@@ -62,9 +62,8 @@ QString HelpExtension(const QString& helpfile) {
   }
   const QString extension = helpfile.mid(dot + 1);
   if (extension.isEmpty() || extension.size() > kMaxHelpExtension ||
-      !std::ranges::all_of(extension, [](QChar c) {
-        return c.unicode() < 128 && c.isLetterOrNumber();
-      })) {
+      !std::ranges::all_of(extension,
+                           [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); })) {
     return {};
   }
   return QLatin1Char('.') + extension;
@@ -72,7 +71,8 @@ QString HelpExtension(const QString& helpfile) {
 
 // The files an installed package owns in its folder, as plain names.
 QStringList OwnFiles(const CExtensionPackage& package) {
-  QStringList files{package.s_name + QStringLiteral(".ved"), package.s_name + QStringLiteral(".dat")};
+  QStringList files{package.s_name + QStringLiteral(".ved"),
+                    package.s_name + QStringLiteral(".dat")};
   if (PlainName(package.s_helpfile)) {
     files << package.s_helpfile;
   }
@@ -90,8 +90,8 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) ||
       !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ReadUser | QFileDevice::WriteUser |
-                           QFileDevice::ReadGroup | QFileDevice::ReadOther) ||
+                           QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther) ||
       file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return false;
@@ -123,6 +123,10 @@ bool SafePackageName(const QString& name) {
     return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32 ||
            c.unicode() == 127;
   });
+}
+
+void CPackageTable::SetFileSteps(FileSteps steps) {
+  m_files = std::move(steps);
 }
 
 void CPackageTable::SetFolders(const QString& programExtensions, const QString& userExtensions) {
@@ -438,9 +442,9 @@ bool CPackageTable::InstallPackage(const QString& fileName) {
   CExtensionPackage& package = read.package;
   const QString name = package.s_name;
   const int existing = FindPackage(name);
-  if (existing >= 0 &&
-      !Ui::Current().AskYesNo(QStringLiteral("Extension package ") + name +
-                              QStringLiteral(" does already exist. Do you want to overwrite it?"))) {
+  if (existing >= 0 && !Ui::Current().AskYesNo(
+                           QStringLiteral("Extension package ") + name +
+                           QStringLiteral(" does already exist. Do you want to overwrite it?"))) {
     return false;
   }
   const auto failed = [] {
@@ -473,9 +477,9 @@ bool CPackageTable::InstallPackage(const QString& fileName) {
     }
   }
   data.Encrypt(key, 4, 0);
-  files.emplace_back(name + QStringLiteral(".dat"),
-                     QByteArray(reinterpret_cast<const char*>(data.Data()),
-                                static_cast<qsizetype>(data.Size())));
+  files.emplace_back(
+      name + QStringLiteral(".dat"),
+      QByteArray(reinterpret_cast<const char*>(data.Data()), static_cast<qsizetype>(data.Size())));
   CStream record;
   package.SaveToStream(record);
   files.emplace_back(name + QStringLiteral(".ved"),
@@ -505,10 +509,13 @@ bool CPackageTable::InstallPackage(const QString& fileName) {
     return failed();
   }
   for (const auto& [file, content] : files) {
-    if (!WriteFile(staging.filePath(file), content)) {
+    if (!(m_files.write ? m_files.write : WriteFile)(staging.filePath(file), content)) {
       return failed();
     }
   }
+  const auto rename = [this](const QString& from, const QString& to) {
+    return m_files.rename ? m_files.rename(from, to) : QFile::rename(from, to);
+  };
   std::vector<QString> movedAside;
   std::vector<QString> movedIn;
   const auto undo = [&] {
@@ -521,11 +528,11 @@ bool CPackageTable::InstallPackage(const QString& fileName) {
     return failed();
   };
   if (const CExtensionPackage* old = GetPackage(existing);
-      old != nullptr && QFileInfo(old->s_installdir).canonicalFilePath() ==
-                            QFileInfo(folder).canonicalFilePath()) {
+      old != nullptr &&
+      QFileInfo(old->s_installdir).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()) {
     for (const QString& file : OwnFiles(*old)) {
       if (QFileInfo::exists(folder + file)) {
-        if (!QFile::rename(folder + file, staging.filePath(QStringLiteral("old/") + file))) {
+        if (!rename(folder + file, staging.filePath(QStringLiteral("old/") + file))) {
           return undo();
         }
         movedAside.push_back(file);
@@ -533,7 +540,8 @@ bool CPackageTable::InstallPackage(const QString& fileName) {
     }
   }
   for (const auto& file : files) {
-    if (QFileInfo::exists(folder + file.first) || !QFile::rename(staging.filePath(file.first), folder + file.first)) {
+    if (QFileInfo::exists(folder + file.first) ||
+        !rename(staging.filePath(file.first), folder + file.first)) {
       return undo();
     }
     movedIn.push_back(file.first);
@@ -557,14 +565,35 @@ bool CPackageTable::UninstallPackage(int index) {
               QStringLiteral(" belongs to the program and cannot be uninstalled."));
     return false;
   }
-  if (!Ui::Current().AskYesNo(QStringLiteral("Uninstalling extension package ") +
-                              package->s_name +
-                              QStringLiteral(". This cannot be undone. Do you want to continue?"))) {
+  if (!Ui::Current().AskYesNo(
+          QStringLiteral("Uninstalling extension package ") + package->s_name +
+          QStringLiteral(". This cannot be undone. Do you want to continue?"))) {
     return false;
   }
+  // The files go aside together and are deleted only when all could go; otherwise they come
+  // back, and the package stays whole.
   const QString folder = WithSeparator(own);
+  QTemporaryDir aside(folder + QStringLiteral(".removing-XXXXXX"));
+  std::vector<QString> moved;
+  bool whole = aside.isValid();
   for (const QString& file : OwnFiles(*package)) {
-    QFile::remove(folder + file);
+    if (!whole || !QFileInfo::exists(folder + file)) {
+      continue;
+    }
+    const bool renamed = m_files.rename ? m_files.rename(folder + file, aside.filePath(file))
+                                        : QFile::rename(folder + file, aside.filePath(file));
+    if (renamed) {
+      moved.push_back(file);
+    } else {
+      whole = false;
+    }
+  }
+  if (!whole) {
+    for (const QString& file : moved) {
+      QFile::rename(aside.filePath(file), folder + file);
+    }
+    ShowError(QStringLiteral("An error occurred uninstalling the extension package."));
+    return false;
   }
   LoadInstalledPackages();
   return true;

@@ -90,6 +90,14 @@ class CPackageTable {
   // again. Refused for a package the project uses or one outside the user's folder.
   bool UninstallPackage(int index);
 
+  // The file steps of installing and uninstalling, so that tests can make any one of them fail
+  // (tests run as root, where permissions cannot). The default is the real file system.
+  struct FileSteps {
+    std::function<bool(const QString& path, const QByteArray& bytes)> write;
+    std::function<bool(const QString& from, const QString& to)> rename;
+  };
+  void SetFileSteps(FileSteps steps);
+
   // Fired after every load of the table and every change of the used set.
   void SetChangedHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
@@ -114,6 +122,7 @@ class CPackageTable {
   std::uint64_t m_revision = 1;
   mutable Index m_index;
   std::function<void()> m_changed;
+  FileSteps m_files;
 };
 
 // The program's table.

@@ -197,7 +197,8 @@ TEST_F(ProjectFileTest, MissingExtensionPackagesAreReportedAndKeptForTheFile) {
   CProject loaded;
   ASSERT_TRUE(LoadProject(file, loaded, context));
   EXPECT_EQ(m_ui.Messages(), QStringList{QStringLiteral("Cannot find extension package: Gone")});
-  EXPECT_EQ(loaded.extensions.names, (QStringList{QStringLiteral("Effects"), QStringLiteral("Gone")}));
+  EXPECT_EQ(loaded.extensions.names,
+            (QStringList{QStringLiteral("Effects"), QStringLiteral("Gone")}));
 }
 
 class BackupTest : public ProjectFileTest {
