@@ -451,7 +451,7 @@ TEST_F(ProjectVersions, EveryVersionLoadsWhatItHoldsAndSavesItBackUnchanged) {
     m_ui.Clear();
     CProject reloaded;
     ASSERT_TRUE(LoadProject(saved, reloaded, m_context));
-    EXPECT_EQ(m_ui.Messages(), QStringList{});
+    EXPECT_EQ(m_ui.Messages(), missing) << "a missing package's name is kept in the file";
     EXPECT_EQ(reloaded.fileVersion, kProjectVersion);
     EXPECT_EQ(Describe(Observed(reloaded)), Describe(Observed(loaded)));
   }
