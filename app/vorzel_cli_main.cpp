@@ -1,20 +1,26 @@
 #include "BuildConfig.h"
 #include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
+#include "behaviour/Extension_Packages.h"
 #include "behaviour/Project_Dump.h"
 #include "build/Exe_Writer.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
 #include "model/Support_Rtf.h"
+#include "platform/Platform_ConsoleUi.h"
 #include "platform/Platform_Folders.h"
+#include "platform/Support_TextFile.h"
 #include "script/Code_Check.h"
 #include "script/Script_Names.h"
+#include "script/project/Package_Names.h"
 #include "script/project/Project_Check.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 #include <QTextBlock>
 
@@ -42,6 +48,13 @@ void PrintUsage(std::FILE* to) {
       "  build FILE OUT   load a project with the program's action libraries and write it as\n"
       "                   a stand-alone game executable OUT; exit 1 when the project does not\n"
       "                   load or the game cannot be written\n"
+      "  packages         print the installed extension packages as JSON\n"
+      "  package-info FILE.vex\n"
+      "                   read an extension package file and print it as JSON, function ids\n"
+      "                   included; exit 1 when it cannot be read\n"
+      "  install FILE.vex install an extension package for this user (replacing one of the same\n"
+      "                   name); exit 1 when it is not installed\n"
+      "  uninstall NAME   uninstall the user's extension package NAME; exit 1 when it is not\n"
       "  --version        print the version\n"
       "  --help           print this text\n"
       "\n"
@@ -49,9 +62,106 @@ void PrintUsage(std::FILE* to) {
       to);
 }
 
-// Headless: no package is installed here, and the tree is read as advanced mode shows it.
+// Headless: the installed packages as the program has them, the tree as advanced mode shows it.
 model::ProjectFileContext Context() {
-  return {};
+  model::ProjectFileContext context;
+  behaviour::AttachPackages(context, behaviour::ExtensionPackages());
+  return context;
+}
+
+QJsonObject PackageJson(const behaviour::CExtensionPackage& p) {
+  QJsonArray includes;
+  for (const behaviour::CExtensionFile& file : p.s_includes) {
+    QJsonArray functions;
+    for (const behaviour::CExtensionFunction& f : file.s_functions) {
+      QJsonArray types;
+      for (const std::int32_t type : f.s_argtype) {
+        types.append(type);
+      }
+      functions.append(QJsonObject{{"name", f.s_name},
+                                   {"extname", f.s_extname},
+                                   {"kind", f.s_kind},
+                                   {"id", f.s_id},
+                                   {"helpline", f.s_helpline},
+                                   {"hidden", f.s_hidden},
+                                   {"argcount", f.s_argcount},
+                                   {"argtypes", types},
+                                   {"returntype", f.s_returntype}});
+    }
+    QJsonArray constants;
+    for (const behaviour::CExtensionConstant& c : file.s_constants) {
+      constants.append(
+          QJsonObject{{"name", c.s_name}, {"value", c.s_value}, {"hidden", c.s_hidden}});
+    }
+    includes.append(QJsonObject{{"filename", file.s_filename},
+                                {"origname", file.s_origname},
+                                {"kind", file.s_kind},
+                                {"init", file.s_init},
+                                {"final", file.s_final},
+                                {"functions", functions},
+                                {"constants", constants}});
+  }
+  return {{"name", p.s_name},
+          {"folder", p.s_folder},
+          {"version", p.s_version},
+          {"author", p.s_author},
+          {"date", p.s_date},
+          {"license", p.s_license},
+          {"description", p.s_description},
+          {"helpfile", p.s_helpfile},
+          {"hidden", p.s_hidden},
+          {"uses", QJsonArray::fromStringList(p.s_uses)},
+          {"installdir", p.s_installdir},
+          {"includes", includes}};
+}
+
+void PrintJson(const QJsonDocument& document) {
+  std::fputs(document.toJson(QJsonDocument::Compact).constData(), stdout);
+  std::fputc('\n', stdout);
+}
+
+int PackageInfo(const QString& file) {
+  const std::optional<QByteArray> bytes = platform::ReadUserFile(file);
+  if (!bytes) {
+    return 1;
+  }
+  behaviour::RPackageFile read;
+  const behaviour::PackageFileResult result = behaviour::ReadPackageFile(*bytes, read);
+  if (result != behaviour::PackageFileResult::Read) {
+    std::fprintf(stderr, "%s\n", behaviour::PackageFileMessage(result).toUtf8().constData());
+    return 1;
+  }
+  PrintJson(QJsonDocument(PackageJson(read.package)));
+  return 0;
+}
+
+int Packages() {
+  const behaviour::CPackageTable& table = behaviour::ExtensionPackages();
+  QJsonArray packages;
+  for (int i = 0; i < table.PackageCount(); ++i) {
+    packages.append(PackageJson(*table.GetPackage(i)));
+  }
+  PrintJson(QJsonDocument(packages));
+  return 0;
+}
+
+// Install and uninstall are what the user asked for: their questions are answered Yes.
+int Install(const QString& file) {
+  platform::ConsoleUi yes(true);
+  platform::ScopedUi installed(yes);
+  return behaviour::ExtensionPackages().InstallPackage(file) ? 0 : 1;
+}
+
+int Uninstall(const QString& name) {
+  platform::ConsoleUi yes(true);
+  platform::ScopedUi installed(yes);
+  behaviour::CPackageTable& table = behaviour::ExtensionPackages();
+  const int index = table.FindPackage(name);
+  if (index < 0) {
+    std::fprintf(stderr, "Cannot find extension package: %s\n", name.toUtf8().constData());
+    return 1;
+  }
+  return table.UninstallPackage(index) ? 0 : 1;
 }
 
 int New(const QString& out) {
@@ -94,10 +204,7 @@ int Resave(const QString& in, const QString& out) {
 // The program's own libraries, as the IDE loads them: messages of the load go to stderr.
 void LoadProgramLibraries() {
   behaviour::ActionLibraries().LoadActionLibraries(
-      {platform::ProgramFolder() + QStringLiteral("lib"),
-       platform::ProgramFolder() + QStringLiteral("extensions"),
-       {},
-       {}});
+      behaviour::PackageLibraryFolders(platform::ProgramFolder()));
 }
 
 int Build(const QString& file, const QString& out) {
@@ -107,7 +214,9 @@ int Build(const QString& file, const QString& out) {
   if (!model::LoadProject(file, project, context)) {
     return 1;
   }
-  // The game starts the libraries' initialisation code, as a game made by the program does.
+  // The game starts the libraries' initialisation code, as a game made by the program does,
+  // those of the packages it uses included.
+  behaviour::ReloadPackageLibraries(platform::ProgramFolder());
   context.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
   build::RGameSource game{project, context, file};
   return build::WriteGameExecutable(out, false, false, game) ? 0 : 1;
@@ -119,6 +228,7 @@ int CheckProject(const QString& file) {
   if (!model::LoadProject(file, project, Context())) {
     return 2;
   }
+  behaviour::ReloadPackageLibraries(platform::ProgramFolder());
   const script::CProjectNames names(project);
   const script::RInfoLines lines = script::CheckAllScripts(project, names);
   for (const script::RInfoLine& line : lines) {
@@ -187,6 +297,8 @@ int GameInfo(const QString& file, bool rtf) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   behaviour::RegisterRecordClasses();
+  behaviour::StartPackages(platform::ProgramFolder(), model::Project().extensions);
+  script::InstallPackageNames();
   const QStringList args = QCoreApplication::arguments().mid(1);
   const QString command = args.value(0);
   if (command == QStringLiteral("--version") && args.size() == 1) {
@@ -208,6 +320,18 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("resave") && args.size() == 3) {
     return Resave(args[1], args[2]);
+  }
+  if (command == QStringLiteral("packages") && args.size() == 1) {
+    return Packages();
+  }
+  if (command == QStringLiteral("package-info") && args.size() == 2) {
+    return PackageInfo(args[1]);
+  }
+  if (command == QStringLiteral("install") && args.size() == 2) {
+    return Install(args[1]);
+  }
+  if (command == QStringLiteral("uninstall") && args.size() == 2) {
+    return Uninstall(args[1]);
   }
   if (command == QStringLiteral("build") && args.size() == 3) {
     return Build(args[1], args[2]);

@@ -374,7 +374,7 @@ QStringList CPackageTable::ExtensionLibraryFiles() const {
     package.LibFiles(names);
     for (const QString& name : names) {
       if (PlainName(name)) {
-        paths << package.s_installdir + name;
+        paths << name;
       }
     }
   }
@@ -602,6 +602,24 @@ bool CPackageTable::UninstallPackage(int index) {
 CPackageTable& ExtensionPackages() {
   static CPackageTable table;
   return table;
+}
+
+void StartPackages(const QString& programFolder, model::CUsedExtensions& used) {
+  CreateUserFolders();
+  CPackageTable& table = ExtensionPackages();
+  table.SetFolders(programFolder + QStringLiteral("extensions"), UserExtensionsFolder());
+  table.SetUsedList(&used);
+  table.LoadInstalledPackages();
+}
+
+TLibraryFolders PackageLibraryFolders(const QString& programFolder) {
+  return {programFolder + QStringLiteral("lib"), programFolder + QStringLiteral("extensions"),
+          UserLibFolder(), UserExtensionsFolder()};
+}
+
+void ReloadPackageLibraries(const QString& programFolder) {
+  ActionLibraries().ReloadExtensionLibraries(PackageLibraryFolders(programFolder),
+                                             ExtensionPackages().ExtensionLibraryFiles());
 }
 
 bool ReadGamePackages(CStream& str, std::int32_t count, QStringList& names) {

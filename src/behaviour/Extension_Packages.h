@@ -1,5 +1,6 @@
 #pragma once
 
+#include "behaviour/Action_Library.h"
 #include "behaviour/Extension_Class.h"
 
 #include <QHash>
@@ -78,7 +79,7 @@ class CPackageTable {
   QStringList ExtensionFunctionNames() const;
   QStringList ExtensionConstantNames() const;
   QStringList ExtensionHelpLines() const;
-  // The library files of the used packages, as full paths in their install folders.
+  // The library file names of the used packages (plain names, found in the package folders).
   QStringList ExtensionLibraryFiles() const;
 
   // Installs a ".vex" (asking before it replaces a package of the same name) into the user's
@@ -127,6 +128,14 @@ class CPackageTable {
 
 // The program's table.
 CPackageTable& ExtensionPackages();
+
+// Start-up, in this order: the user's folders, the table over the program's "extensions" and
+// the user's, attached to `used` (the open project's list), then the installed packages.
+void StartPackages(const QString& programFolder, model::CUsedExtensions& used);
+// The folders libraries are loaded from: the program's and the user's.
+TLibraryFolders PackageLibraryFolders(const QString& programFolder);
+// The action libraries of the packages in use replace those loaded before.
+void ReloadPackageLibraries(const QString& programFolder);
 
 // The game's packages as the runner reads them: `count` game forms, the names of the packages
 // they are for going to `names`. False on a form that is not whole.

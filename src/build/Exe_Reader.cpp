@@ -1,5 +1,6 @@
 #include "build/Exe_Reader.h"
 
+#include "behaviour/Extension_Packages.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Support_Stream.h"
@@ -153,7 +154,13 @@ RGameFileResult Reading::Run() {
   Step(QStringLiteral("junk (%1) and flags").arg(n1), 0, inner.Position());
 
   m_stepCode = kRunnerBadGameData;
-  const model::ProjectFileContext context;
+  model::ProjectFileContext context;
+  context.readExeExtensions = [this](CStream& str, std::int32_t count) {
+    QStringList names;
+    const bool read = behaviour::ReadGamePackages(str, count, names);
+    Trace(QStringLiteral("packages: ") + names.join(QStringLiteral(", ")));
+    return read;
+  };
   const bool read = model::ReadGameData(
       inner, m_project, context, m_game.libraryInitCodes,
       [this](const QString& section, std::int32_t count, std::size_t from, std::size_t to) {

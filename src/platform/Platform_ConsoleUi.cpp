@@ -18,8 +18,8 @@ void ConsoleUi::Message(const QString& text, MessageKind) {
 }
 
 bool ConsoleUi::AskYesNo(const QString& question) {
-  Print("question (answered No): ", question);
-  return false;
+  Print(m_answerYes ? "question (answered Yes): " : "question (answered No): ", question);
+  return m_answerYes;
 }
 
 Ui::Answer ConsoleUi::AskYesNoCancel(const QString& question) {

@@ -5,9 +5,11 @@
 namespace platform {
 
 // The Ui of headless use: texts go to standard error, questions are printed and answered with
-// the cautious choice (No, Cancel, nothing), since nobody is there to answer them.
+// the cautious choice (No, Cancel, nothing), since nobody is there to answer them. A command that
+// is itself the user's answer (uninstall this package) makes one that answers Yes instead.
 class ConsoleUi final : public Ui {
  public:
+  explicit ConsoleUi(bool answerYes = false) : m_answerYes(answerYes) {}
   void Message(const QString& text, MessageKind kind) override;
   bool AskYesNo(const QString& question) override;
   Answer AskYesNoCancel(const QString& question) override;
@@ -21,6 +23,9 @@ class ConsoleUi final : public Ui {
                                       const QString& initialPath) override;
   std::optional<QString> SaveFileName(const QString& title, const QString& filter,
                                       const QString& initialPath) override;
+
+ private:
+  bool m_answerYes;
 };
 
 }  // namespace platform

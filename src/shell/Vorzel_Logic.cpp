@@ -1,6 +1,7 @@
 #include "shell/Vorzel_Logic.h"
 
 #include "behaviour/Action_Library.h"
+#include "behaviour/Extension_Packages.h"
 #include "behaviour/Object_Class.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
@@ -256,6 +257,12 @@ void CMainLogic::New() {
   }
   SetFileName({});
   m_project.Reset(m_prefs.Advanced);
+  ProjectReplaced();
+}
+
+void CMainLogic::ProjectReplaced() {
+  // The packages in use decide which libraries the palettes offer.
+  behaviour::ReloadPackageLibraries(platform::ProgramFolder());
 }
 
 bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
@@ -265,6 +272,7 @@ bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
     ScopedBusy busy;
     model::ProjectFileContext context;
     context.advancedMode = m_prefs.Advanced;
+    behaviour::AttachPackages(context, behaviour::ExtensionPackages());
     loaded = model::LoadProject(fileName, m_project, context);
   }
   if (!loaded) {
@@ -272,8 +280,10 @@ bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
     // A file that could not be read at all leaves the old project; a failed load always ends
     // in a new one, so nothing of the old project is later saved under another name unasked.
     m_project.Reset(m_prefs.Advanced);
+    ProjectReplaced();
     return false;
   }
+  ProjectReplaced();
   if (addToRecent) {
     AddRecent(fileName);
   }
@@ -285,6 +295,7 @@ bool CMainLogic::SaveTo(const QString& fileName) {
   model::ProjectFileContext context;
   context.advancedMode = m_prefs.Advanced;
   context.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
+  behaviour::AttachPackages(context, behaviour::ExtensionPackages());
   const model::BackupPolicy backups{m_prefs.Backup, m_prefs.MaxBackup};
   return model::SaveProject(fileName, m_project, context, backups);
 }
@@ -409,6 +420,7 @@ void CMainLogic::ChangeMode() {
   m_prefs.Advanced = !m_prefs.Advanced;
   SetFileName({});
   m_project.Reset(m_prefs.Advanced);
+  ProjectReplaced();
   if (m_hooks.modeChanged) {
     m_hooks.modeChanged();
   }

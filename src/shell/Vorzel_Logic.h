@@ -136,6 +136,8 @@ class CMainLogic {
   // a new one, so a later Save cannot write an empty project over the unreadable file.
   bool Load(const QString& fileName, bool addToRecent);
   bool SaveTo(const QString& fileName);
+  // After the project was replaced (new, loaded, or reset after a failed load).
+  void ProjectReplaced();
   void AddRecent(const QString& fileName);
   // The open project's file, which the file dialogs also start beside.
   void SetFileName(const QString& fileName);

@@ -1,3 +1,4 @@
+#include "behaviour/Package_Writer.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Script_Class.h"
@@ -223,6 +224,43 @@ TEST(Cli, FailedLoadsPrintTheMessagesAndExitNonZero) {
   EXPECT_EQ(blocked.err, "Error Creating Stand-Alone: Cannot create the required directory.\n");
 
   EXPECT_EQ(Cli({QStringLiteral("bogus")}).exitCode, 2);
+}
+
+TEST(Cli, PackagesAreReadInstalledListedAndUninstalled) {
+  const QString folder = testing_support::FreshFolder();
+  behaviour::package_writer::Package package;
+  package.name = QStringLiteral("Glow");
+  behaviour::package_writer::Include include;
+  include.filename = QStringLiteral("glow.dll");
+  include.functions = {{"glow", "Glow", 1, "glow(x)", false, 1, 2}};
+  include.content = "glow";
+  package.includes = {include};
+  const QString vex = folder + QStringLiteral("glow.vex");
+  testing_support::WriteWholeFile(vex, behaviour::package_writer::PackageFile(package));
+
+  const CliRun info = Cli({QStringLiteral("package-info"), vex});
+  ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+  const QJsonObject read = QJsonDocument::fromJson(info.out).object();
+  EXPECT_EQ(read[QStringLiteral("name")].toString(), QStringLiteral("Glow"));
+  EXPECT_EQ(
+      read[QStringLiteral("includes")][0][QStringLiteral("functions")][0][QStringLiteral("id")]
+          .toInt(),
+      0);
+
+  const QString bad = folder + QStringLiteral("bad.vex");
+  testing_support::WriteWholeFile(bad, QByteArray("not a package"));
+  const CliRun refused = Cli({QStringLiteral("package-info"), bad});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "Not a valid extension package.\n");
+  EXPECT_EQ(Cli({QStringLiteral("install"), bad}).exitCode, 1);
+
+  ASSERT_EQ(Cli({QStringLiteral("install"), vex}).exitCode, 0);
+  const QJsonArray listed = QJsonDocument::fromJson(Cli({QStringLiteral("packages")}).out).array();
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_EQ(listed[0][QStringLiteral("name")].toString(), QStringLiteral("Glow"));
+  ASSERT_EQ(Cli({QStringLiteral("uninstall"), QStringLiteral("Glow")}).exitCode, 0);
+  EXPECT_EQ(QJsonDocument::fromJson(Cli({QStringLiteral("packages")}).out).array().size(), 0);
+  EXPECT_EQ(Cli({QStringLiteral("uninstall"), QStringLiteral("Glow")}).exitCode, 1);
 }
 
 }  // namespace

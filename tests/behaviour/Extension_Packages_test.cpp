@@ -359,7 +359,7 @@ TEST_F(PackageTable, LookupsSeeOnlyUsedPackagesAndTheFirstHitWins) {
   EXPECT_EQ(m_table.ExtensionFunctionArgCount(9999), -100);
   EXPECT_TRUE(m_table.IsExtensionConstant("FX_MAX"));
   EXPECT_FALSE(m_table.IsExtensionConstant("FX_HIDDEN"));
-  EXPECT_EQ(m_table.ExtensionLibraryFiles(), QStringList{m_user + "Effects1.lib"});
+  EXPECT_EQ(m_table.ExtensionLibraryFiles(), QStringList{"Effects1.lib"});
   m_table.ClearAllUsed();
   EXPECT_FALSE(m_table.IsExtensionConstant("FX_MAX"));
 }

@@ -2,6 +2,7 @@
 // as a program of its own with the trace on, showing its first room, and ended by SIGTERM.
 
 #include "Game_Fixture.h"
+#include "behaviour/Package_Writer.h"
 #include "model/Project_File.h"
 #include "platform/Platform_RecordingUi.h"
 #include "support/TestFiles.h"
@@ -31,6 +32,20 @@ QString RunCli(const QStringList& arguments, int& exitCode) {
 
 TEST(RunnerEndToEnd, ABuiltGameShowsItsFirstRoomTracesEverySectionAndEndsOnSigterm) {
   const QString folder = FreshFolder();
+  // A package installed for this user and used by the game goes into it.
+  behaviour::package_writer::Package package;
+  package.name = QStringLiteral("Sparkle");
+  behaviour::package_writer::Include include;
+  include.filename = QStringLiteral("sparkle.dll");
+  include.functions = {{"sparkle", "Sparkle", 1, "sparkle(x)", false, 1, 2}};
+  include.content = "sparkle code";
+  package.includes = {include};
+  testing_support::WriteWholeFile(folder + QStringLiteral("sparkle.vex"),
+                                  behaviour::package_writer::PackageFile(package));
+  int installed = -1;
+  const QString installOutput =
+      RunCli({QStringLiteral("install"), folder + QStringLiteral("sparkle.vex")}, installed);
+  ASSERT_EQ(installed, 0) << installOutput.toStdString();
   {
     platform::RecordingUi ui;
     platform::ScopedUi installed(ui);
@@ -38,6 +53,7 @@ TEST(RunnerEndToEnd, ABuiltGameShowsItsFirstRoomTracesEverySectionAndEndsOnSigte
     model::CProject project;
     build_testing::MakeSmallGame(project);
     project.settings.versionproduct = QStringLiteral("Small Game");
+    project.extensions.names = {QStringLiteral("Sparkle")};
     ASSERT_TRUE(model::SaveProject(folder + QStringLiteral("small.vz81"), project, {}, {}));
   }
   const QString exe = folder + QStringLiteral("out/small.exe");
@@ -99,6 +115,7 @@ TEST(RunnerEndToEnd, ABuiltGameShowsItsFirstRoomTracesEverySectionAndEndsOnSigte
     ++sections;
   }
   EXPECT_EQ(sections, 18) << "17 sections and the junk after them\n" << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("packages: Sparkle"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("title: The first room"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("icon: 32x32"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("drew room 0"))) << log.toStdString();

@@ -2,6 +2,7 @@
 
 #include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
+#include "behaviour/Extension_Packages.h"
 #include "imaging/ui/Transparency_Form.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/Platform_QtUi.h"
 #include "platform/ui/Platform_Widgets.h"
 #include "script/Code_Completion.h"
+#include "script/project/Package_Names.h"
 #include "script/ui/Code_Editor.h"
 #include "script/ui/Info_Form.h"
 #include "script/ui/Script_Form.h"
@@ -1207,6 +1209,7 @@ void TMainForm::DefineTriggers1Click() {
 build::TCompileForm TMainForm::CompileForm() {
   m_gameContext.advancedMode = m_prefs.Advanced;
   m_gameContext.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
+  behaviour::AttachPackages(m_gameContext, behaviour::ExtensionPackages());
   build::TCompileForm::Hooks hooks;
   hooks.hideWindows = [this] {
     if (m_gameInfo && !m_gameInfo->isHidden()) {
@@ -1349,13 +1352,11 @@ int RunVorzel(const QStringList& arguments) {
     return code;
   }
 
-  // The user's own library folders come with extension packages; until then only the
-  // program's own libraries load.
+  // The user's folders, the installed packages, then the libraries with those of the packages.
+  behaviour::StartPackages(platform::ProgramFolder(), model::Project().extensions);
   behaviour::ActionLibraries().LoadActionLibraries(
-      {platform::ProgramFolder() + QStringLiteral("lib"),
-       platform::ProgramFolder() + QStringLiteral("extensions"),
-       {},
-       {}});
+      behaviour::PackageLibraryFolders(platform::ProgramFolder()));
+  script::InstallPackageNames();
   // What the code editors offer while typing; missing files leave them without.
   script::LoadHelpNames(platform::ProgramFolder() + QStringLiteral("fnames"));
   script::LoadSnippets(platform::ProgramFolder() + QStringLiteral("snippets.txt"));
