@@ -366,6 +366,16 @@ QStringList CPackageTable::ExtensionHelpLines() const {
   return list;
 }
 
+QString CPackageTable::HelpPath(int index) const {
+  static const QStringList kSafe{"html", "htm", "txt", "pdf", "chm", "rtf", "md"};
+  const CExtensionPackage* package = GetPackage(index);
+  if (package == nullptr || !PlainName(package->s_helpfile) ||
+      !kSafe.contains(QFileInfo(package->s_helpfile).suffix(), Qt::CaseInsensitive)) {
+    return {};
+  }
+  return package->s_installdir + package->s_helpfile;
+}
+
 QStringList CPackageTable::ExtensionLibraryFiles() const {
   QStringList paths;
   for (const int i : Current().used) {

@@ -79,6 +79,10 @@ class CPackageTable {
   QStringList ExtensionFunctionNames() const;
   QStringList ExtensionConstantNames() const;
   QStringList ExtensionHelpLines() const;
+  // The help file of a package as a full path in its folder, when it is a plain name of a kind
+  // that is safe to open (html, htm, txt, pdf, chm, rtf, md); empty otherwise.
+  QString HelpPath(int index) const;
+
   // The library file names of the used packages (plain names, found in the package folders).
   QStringList ExtensionLibraryFiles() const;
 

@@ -510,9 +510,9 @@ RKindSupport CMainLogic::SupportOf(int kind) const {
   const model::CResourceList* list = m_project.List(kind);
   support.records = list == nullptr || list->CanHoldRecords();
   // The kinds whose editor windows exist so far.
-  support.editor = kind == model::kKindSettings || kind == model::kKindBackgrounds ||
-                   kind == model::kKindFonts || kind == model::kKindSounds ||
-                   kind == model::kKindScripts;
+  support.editor = kind == model::kKindSettings || kind == model::kKindExtensions ||
+                   kind == model::kKindBackgrounds || kind == model::kKindFonts ||
+                   kind == model::kKindSounds || kind == model::kKindScripts;
   return support;
 }
 

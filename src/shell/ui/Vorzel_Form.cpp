@@ -3,6 +3,7 @@
 #include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Extension_Packages.h"
+#include "behaviour/ui/Extension_Form.h"
 #include "imaging/ui/Transparency_Form.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
@@ -307,7 +308,7 @@ void TMainForm::BuildActions() {
   MakeAction("ChangeGameOptions1", QStringLiteral("Change &Global Game Settings"),
              QStringLiteral("Shift+Ctrl+G"), &F::ChangeGameOptions1Click);
   MakeAction("ChangeExtensionPackages1", QStringLiteral("Select &Extension Packages"),
-             QStringLiteral("Shift+Ctrl+E"), nullptr);
+             QStringLiteral("Shift+Ctrl+E"), &F::ChangeExtensionPackages1Click);
   MakeAction("DefineConstants1", QStringLiteral("Define Co&nstants..."),
              QStringLiteral("Shift+Ctrl+N"), &F::DefineConstants1Click);
   MakeAction("DefineTriggers1", QStringLiteral("&Define Triggers..."),
@@ -443,6 +444,8 @@ void TMainForm::BuildMenus() {
             [this, caption] { ShowTutorial(TutorialNameFromCaption(caption)); });
   }
   m_tutorialsMenu->menuAction()->setVisible(m_tutorials->MenuVisible());
+  m_extensionsMenu = help->addMenu(QStringLiteral("&Extension Packages"));
+  m_extensionsMenu->setObjectName(QStringLiteral("ExtensionsMenu"));
   help->addSeparator();
   add(help, {"OpenVZFolder1", "AboutVorzel1"});
 
@@ -644,6 +647,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::FirstShow() {
+  CreateExtensionMenuItems();
   ShowNews(false, m_prefs);
   m_logic.OpenAtStart(m_options.arguments);
   if (m_prefs.Tutorial) {
@@ -713,6 +717,7 @@ void TMainForm::ApplyMode() {
   for (QAction* action : m_advancedOnly) {
     action->setVisible(advanced);
   }
+  m_extensionsMenu->menuAction()->setVisible(advanced && !m_extensionsMenu->isEmpty());
   Find("AdvancedMode1")->setChecked(advanced);
 }
 
@@ -818,6 +823,10 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
   }
   if (kind == model::kKindGameInfo) {
     ChangeGameInformation1Click();
+    return;
+  }
+  if (kind == model::kKindExtensions) {
+    ChangeExtensionPackages1Click();
     return;
   }
   if (!m_logic.SupportOf(kind).editor) {
@@ -1204,6 +1213,37 @@ void TMainForm::ShowTriggers(int index) {
 
 void TMainForm::DefineTriggers1Click() {
   ShowTriggers(0);
+}
+
+void TMainForm::CreateExtensionMenuItems() {
+  m_extensionsMenu->clear();
+  const behaviour::CPackageTable& table = behaviour::ExtensionPackages();
+  for (int i = 0; i < table.PackageCount(); ++i) {
+    if (table.PackageHelpFile(i).isEmpty()) {
+      continue;
+    }
+    // Each new item goes on top, and carries the name: an index would go stale on a reload.
+    const QString name = table.PackageName(i);
+    auto* item = new QAction(name, m_extensionsMenu);
+    connect(item, &QAction::triggered, this, [name] {
+      const behaviour::CPackageTable& packages = behaviour::ExtensionPackages();
+      behaviour::OpenPackageHelp(packages, packages.FindPackage(name));
+    });
+    m_extensionsMenu->insertAction(m_extensionsMenu->actions().value(0), item);
+  }
+  m_extensionsMenu->menuAction()->setVisible(m_prefs.Advanced && !m_extensionsMenu->isEmpty());
+}
+
+void TMainForm::ChangeExtensionPackages1Click() {
+  if (!m_prefs.Advanced) {
+    return;
+  }
+  behaviour::TExtensionForm form(
+      behaviour::ExtensionPackages(),
+      [] { behaviour::ReloadPackageLibraries(platform::ProgramFolder()); }, this);
+  form.exec();
+  CreateExtensionMenuItems();
+  UpdateTitle();
 }
 
 build::TCompileForm TMainForm::CompileForm() {

@@ -169,6 +169,9 @@ class TMainForm : public QMainWindow {
   void ChangeGameOptions1Click();
   void DefineTriggers1Click();
   void ChangeGameInformation1Click();
+  void ChangeExtensionPackages1Click();
+  // Help > Extension Packages: a help item per installed package that has a help file.
+  void CreateExtensionMenuItems();
   void Run1Click();
   void Debug1Click();
   void Createstandalone1Click();
@@ -207,6 +210,7 @@ class TMainForm : public QMainWindow {
   // The one window of each kind of information.
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
   QPointer<QMdiSubWindow> m_triggers;
+  QMenu* m_extensionsMenu = nullptr;
   // What games are written with; the compile window keeps a reference to it.
   model::ProjectFileContext m_gameContext;
   QPointer<QMdiSubWindow> m_constants;
