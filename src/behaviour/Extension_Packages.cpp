@@ -136,7 +136,6 @@ void CPackageTable::SetFolders(const QString& programExtensions, const QString& 
 
 void CPackageTable::SetUsedList(model::CUsedExtensions* used) {
   m_used = used;
-  Changed();
 }
 
 void CPackageTable::LoadInstalledPackages() {
@@ -167,7 +166,6 @@ void CPackageTable::LoadInstalledPackages() {
     m_packages.push_back(std::move(package));
   }
   ++m_revision;
-  Changed();
 }
 
 const CExtensionPackage* CPackageTable::GetPackage(int index) const {
@@ -234,7 +232,6 @@ void CPackageTable::SetUsedNames(const QStringList& names) {
   }
   m_used->names = names;
   m_used->changed = true;
-  Changed();
 }
 
 void CPackageTable::SetUsed(int index) {
@@ -268,12 +265,6 @@ void CPackageTable::ClearUsed(int index) {
 
 void CPackageTable::ClearAllUsed() {
   SetUsedNames({});
-}
-
-void CPackageTable::Changed() {
-  if (m_changed) {
-    m_changed();
-  }
 }
 
 const CPackageTable::Index& CPackageTable::Current() const {

@@ -103,9 +103,6 @@ class CPackageTable {
   };
   void SetFileSteps(FileSteps steps);
 
-  // Fired after every load of the table and every change of the used set.
-  void SetChangedHandler(std::function<void()> handler) { m_changed = std::move(handler); }
-
  private:
   struct Index {
     QStringList names;  // the used list the index was built from
@@ -118,7 +115,6 @@ class CPackageTable {
   const Index& Current() const;
   QStringList UsedNames() const;
   void SetUsedNames(const QStringList& names);
-  void Changed();
 
   QString m_programFolder;
   QString m_userFolder;
@@ -126,7 +122,6 @@ class CPackageTable {
   std::vector<CExtensionPackage> m_packages;
   std::uint64_t m_revision = 1;
   mutable Index m_index;
-  std::function<void()> m_changed;
   FileSteps m_files;
 };
 

@@ -1224,7 +1224,9 @@ void TMainForm::CreateExtensionMenuItems() {
     }
     // Each new item goes on top, and carries the name: an index would go stale on a reload.
     const QString name = table.PackageName(i);
-    auto* item = new QAction(name, m_extensionsMenu);
+    // A package's name is shown as it is: an "&" in it is no mnemonic.
+    auto* item = new QAction(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")),
+                             m_extensionsMenu);
     connect(item, &QAction::triggered, this, [name] {
       const behaviour::CPackageTable& packages = behaviour::ExtensionPackages();
       behaviour::OpenPackageHelp(packages, packages.FindPackage(name));
