@@ -18,17 +18,8 @@ class CStream;
 // StreamError passes through when the data end early.
 bool ReadLegacyImage(CStream& str, bool transparent, bool smooth, imaging::TBitmap32& image);
 
-// Legacy "transparent": every pixel of the bottom-left pixel's colour gets alpha 0.
-void MakeBottomLeftTransparent(imaging::TBitmap32& image);
-
-// Legacy "smooth edges": each pixel with alpha 0 lowers the alpha of every pixel of its 3 x 3
-// neighbourhood that has at least 32 by 32. Pixels are visited row by row in place, so a pixel
-// lowered to 0 softens its own neighbours when its turn comes.
-void SmoothEdges(imaging::TBitmap32& image);
-
-// The runner scales and filters pictures, which mixes in the colours of invisible pixels: each
-// pixel of alpha 0 takes the colour of a visible neighbour (left, right, above, below, the
-// first that has alpha), visiting row by row in place, and keeps alpha 0.
+// The copy of a picture the runner gets (imaging::BleedTransparentEdges): its filtering mixes in
+// the colours of invisible pixels, so those take their visible neighbours' colours.
 imaging::TBitmap32 RecoloredTransparent(const imaging::TBitmap32& image);
 
 // The 16 x 16 tree icon of a picture: white, the picture scaled to fit (longer side 16,

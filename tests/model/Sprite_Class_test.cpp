@@ -1,5 +1,6 @@
 #include "model/Sprite_Class.h"
 
+#include "imaging/Bitmap32_Effects.h"
 #include "imaging/Bitmap32_Files.h"
 #include "model/Resource_Image.h"
 #include "model/Support_Bmp.h"
@@ -456,7 +457,7 @@ TEST(SpriteLegacy, TransparencySmoothingAndUndecodableImages) {
   // Smoothing works in place: a pixel lowered to 0 softens the ones after it.
   TBitmap32 chain = Picture({".1#"});
   chain.SetPixel(1, 0, 0x20FF0000u);
-  SmoothEdges(chain);
+  imaging::SmoothEdges(chain);
   EXPECT_EQ(imaging::Alpha32(chain.GetPixel(1, 0)), 0);
   EXPECT_EQ(imaging::Alpha32(chain.GetPixel(2, 0)), 255 - 32);
 }

@@ -1,0 +1,801 @@
+#include "imaging/Bitmap32_Effects.h"
+
+#include "platform/Support_Round.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace imaging {
+
+namespace {
+
+TColor32& At(TBitmap32& bm, std::int32_t x, std::int32_t y) {
+  return bm.s_data[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm.s_w) +
+                   static_cast<std::size_t>(x)];
+}
+
+TColor32 At(const TBitmap32& bm, std::int32_t x, std::int32_t y) {
+  return bm.s_data[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm.s_w) +
+                   static_cast<std::size_t>(x)];
+}
+
+bool Inside(const TBitmap32& bm, std::int32_t x, std::int32_t y) {
+  return x >= 0 && y >= 0 && x < bm.s_w && y < bm.s_h;
+}
+
+std::uint8_t Byte(std::int64_t value) {
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));
+}
+
+TColor32 WithAlpha(TColor32 col, std::uint8_t alpha) {
+  return (col & 0x00FFFFFFu) | (TColor32{alpha} << 24);
+}
+
+template <typename F>
+void EachPixel(TBitmap32& bm, F f) {
+  for (TColor32& pixel : bm.s_data) {
+    pixel = f(pixel);
+  }
+}
+
+template <typename F>
+void EachHsv(TBitmap32& bm, F f) {
+  EachPixel(bm, [&f](TColor32 pixel) {
+    const THSV32 hsv = RGBToHSV(pixel);
+    return f(hsv, pixel);
+  });
+}
+
+// Averages q x q sub-samples of `source` per destination pixel, the sub-sample's source position
+// given by `where`; transparent or outside samples add nothing.
+template <typename Where>
+TBitmap32 Resampled(const TBitmap32& source, std::int32_t w, std::int32_t h, std::int32_t q,
+                    Where where) {
+  TBitmap32 out(w, h);
+  const double samples = static_cast<double>(q) * q;
+  for (std::int32_t i = 0; i < h; ++i) {
+    for (std::int32_t j = 0; j < w; ++j) {
+      double a = 0;
+      double r = 0;
+      double g = 0;
+      double b = 0;
+      for (std::int32_t u = 0; u < q; ++u) {
+        for (std::int32_t v = 0; v < q; ++v) {
+          const auto [sx, sy] = where(j, i, static_cast<double>(u) / q, static_cast<double>(v) / q);
+          if (!Inside(source, sx, sy)) {
+            continue;
+          }
+          const TColor32 pixel = At(source, sx, sy);
+          if (Alpha32(pixel) == 0) {
+            continue;
+          }
+          a += Alpha32(pixel);
+          r += Red32(pixel);
+          g += Green32(pixel);
+          b += Blue32(pixel);
+        }
+      }
+      At(out, j, i) =
+          MakeColor32(Byte(platform::Round(r / samples)), Byte(platform::Round(g / samples)),
+                      Byte(platform::Round(b / samples)), Byte(platform::Round(a / samples)));
+    }
+  }
+  return out;
+}
+
+void QuarterTurn(TBitmap32& bm, bool ninety, bool resize) {
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  const std::int32_t W = resize ? h : w;
+  const std::int32_t H = resize ? w : h;
+  TBitmap32 out(W, H);
+  for (std::int32_t i = 0; i < H; ++i) {
+    for (std::int32_t j = 0; j < W; ++j) {
+      const std::int32_t a = 2 * i - H + 1;
+      const std::int32_t b = 2 * j - W + 1;
+      const std::int32_t sx = ninety ? (w - a - 1) / 2 : (a + w - 1) / 2;
+      const std::int32_t sy = ninety ? (b + h - 1) / 2 : (h - b - 1) / 2;
+      if (Inside(bm, sx, sy)) {
+        At(out, j, i) = At(bm, sx, sy);
+      }
+    }
+  }
+  bm = std::move(out);
+}
+
+// The squared-distance attenuation of glow: full strength near, then halved, eighths and
+// sixteenths towards the rim.
+std::int32_t Attenuated(std::int32_t m, std::int64_t d, std::int64_t near, std::int64_t mid,
+                        std::int64_t far) {
+  if (d < near) {
+    return m;
+  }
+  if (d < mid) {
+    return m >> 1;
+  }
+  if (d < far) {
+    return m >> 3;
+  }
+  return m >> 4;
+}
+
+}  // namespace
+
+void Shift(TBitmap32& bm, std::int32_t x, std::int32_t y, bool h, bool v) {
+  if (bm.Empty()) {
+    return;
+  }
+  const TBitmap32 copy = bm;
+  bm.Fill(kTransparent32, kBlendCopy);
+  if (h) {
+    x %= bm.s_w;
+    x += x < 0 ? bm.s_w : 0;
+  }
+  if (v) {
+    y %= bm.s_h;
+    y += y < 0 ? bm.s_h : 0;
+  }
+  bm.Draw(x, y, copy, kBlendCopy);
+  if (h) {
+    bm.Draw(x - bm.s_w, y, copy, kBlendCopy);
+  }
+  if (v) {
+    bm.Draw(x, y - bm.s_h, copy, kBlendCopy);
+  }
+  if (h && v) {
+    bm.Draw(x - bm.s_w, y - bm.s_h, copy, kBlendCopy);
+  }
+}
+
+void Mirror(TBitmap32& bm) {
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    std::reverse(bm.s_data.begin() + static_cast<std::ptrdiff_t>(i) * bm.s_w,
+                 bm.s_data.begin() + static_cast<std::ptrdiff_t>(i + 1) * bm.s_w);
+  }
+}
+
+void Flip(TBitmap32& bm) {
+  for (std::int32_t i = 0; i < bm.s_h / 2; ++i) {
+    std::swap_ranges(bm.s_data.begin() + static_cast<std::ptrdiff_t>(i) * bm.s_w,
+                     bm.s_data.begin() + static_cast<std::ptrdiff_t>(i + 1) * bm.s_w,
+                     bm.s_data.begin() + static_cast<std::ptrdiff_t>(bm.s_h - 1 - i) * bm.s_w);
+  }
+}
+
+void BlackAndWhite(TBitmap32& bm) {
+  EachPixel(bm, [](TColor32 p) {
+    const auto grey = static_cast<std::uint8_t>((Red32(p) + Green32(p) + Blue32(p)) / 3);
+    return MakeColor32(grey, grey, grey, Alpha32(p));
+  });
+}
+
+void Invert(TBitmap32& bm) {
+  EachPixel(bm, [](TColor32 p) { return p ^ 0x00FFFFFFu; });
+}
+
+void Solid(TBitmap32& bm) {
+  EachPixel(bm, [](TColor32 p) { return p | 0xFF000000u; });
+}
+
+void Erase(TBitmap32& bm, TColor32 col) {
+  std::ranges::fill(bm.s_data, col);
+}
+
+void Fade(TBitmap32& bm, TColor32 col, std::int32_t amount) {
+  const std::int32_t a = std::clamp(amount, 0, 255);
+  const auto mix = [a](std::int32_t channel, std::int32_t target) {
+    return static_cast<std::uint8_t>((channel * (255 - a) + a * target) / 255);
+  };
+  EachPixel(bm, [&](TColor32 p) {
+    return MakeColor32(mix(Red32(p), Red32(col)), mix(Green32(p), Green32(col)),
+                       mix(Blue32(p), Blue32(col)),
+                       static_cast<std::uint8_t>(Alpha32(p) * Alpha32(col) / 255));
+  });
+}
+
+void Transparency(TBitmap32& bm, std::int32_t amount, bool rel) {
+  if (rel) {
+    EachPixel(bm, [amount](TColor32 p) {
+      return WithAlpha(p, Byte(std::int64_t{amount} * Alpha32(p) / 127));
+    });
+    return;
+  }
+  const std::uint8_t alpha = Byte(amount);
+  EachPixel(bm, [alpha](TColor32 p) { return Alpha32(p) != 0 ? WithAlpha(p, alpha) : p; });
+}
+
+void SetHue(TBitmap32& bm, std::int32_t hue) {
+  SetHuePartial(bm, 0, 255, hue);
+}
+
+void ShiftHue(TBitmap32& bm, std::int32_t hue) {
+  ShiftHuePartial(bm, 0, 255, hue);
+}
+
+void SetHuePartial(TBitmap32& bm, std::int32_t from, std::int32_t till, std::int32_t hue) {
+  EachHsv(bm, [&](const THSV32& c, TColor32 p) {
+    return c.h >= from && c.h <= till ? HSVToRGB(static_cast<std::uint8_t>(hue), c.s, c.v, c.a) : p;
+  });
+}
+
+void ShiftHuePartial(TBitmap32& bm, std::int32_t from, std::int32_t till, std::int32_t hue) {
+  EachHsv(bm, [&](const THSV32& c, TColor32 p) {
+    return c.h >= from && c.h <= till
+               ? HSVToRGB(static_cast<std::uint8_t>(c.h + hue), c.s, c.v, c.a)
+               : p;
+  });
+}
+
+namespace {
+
+std::uint8_t Scaled(std::uint8_t value, std::int32_t amount) {
+  const std::int32_t a = std::clamp(amount, 0, 255);
+  const std::int32_t k = 2 * (a - 128) + 1;
+  if (k > 0) {
+    return static_cast<std::uint8_t>(value + (255 - value) * k / 255);
+  }
+  return static_cast<std::uint8_t>(value * 2 * a / 255);
+}
+
+}  // namespace
+
+void ChangeValue(TBitmap32& bm, std::int32_t amount) {
+  EachHsv(bm, [amount](const THSV32& c, TColor32) {
+    return HSVToRGB(c.h, c.s, Scaled(c.v, amount), c.a);
+  });
+}
+
+void ChangeSaturation(TBitmap32& bm, std::int32_t amount) {
+  EachHsv(bm, [amount](const THSV32& c, TColor32) {
+    return HSVToRGB(c.h, Scaled(c.s, amount), c.v, c.a);
+  });
+}
+
+void ReplaceColor(TBitmap32& bm, TColor32 from, TColor32 to, bool setalpha, bool comparealpha,
+                  std::int32_t tolerance) {
+  const auto near = [tolerance](std::int32_t a, std::int32_t b) {
+    return std::abs(a - b) <= tolerance;
+  };
+  EachPixel(bm, [&](TColor32 p) {
+    const bool matches = near(Red32(p), Red32(from)) && near(Green32(p), Green32(from)) &&
+                         near(Blue32(p), Blue32(from)) &&
+                         (!comparealpha || near(Alpha32(p), Alpha32(from)));
+    if (!matches) {
+      return p;
+    }
+    return WithAlpha(to, setalpha ? Alpha32(to) : Alpha32(p));
+  });
+}
+
+void RemoveBackground(TBitmap32& bm, TColor32 col, std::int32_t tolerance) {
+  ReplaceColor(bm, col, col & 0x00FFFFFFu, true, false, tolerance);
+}
+
+void RemoveBackgroundAuto(TBitmap32& bm, std::int32_t tolerance) {
+  if (!bm.Empty()) {
+    RemoveBackground(bm, At(bm, 0, bm.s_h - 1), tolerance);
+  }
+}
+
+void Convolve(TBitmap32& bm, std::int32_t kw, std::int32_t kh,
+              const std::vector<std::int32_t>& kernel, bool docol, bool doalpha) {
+  if (bm.Empty() || kw < 1 || kh < 1 || kw % 2 == 0 || kh % 2 == 0 ||
+      kernel.size() != static_cast<std::size_t>(kw) * static_cast<std::size_t>(kh)) {
+    return;
+  }
+  std::int64_t sum = 0;
+  for (const std::int32_t k : kernel) {
+    sum += k;
+  }
+  const TBitmap32 copy = bm;
+  const std::int32_t rx = kw / 2;
+  const std::int32_t ry = kh / 2;
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      std::int64_t total = 0;
+      std::int64_t r = 0;
+      std::int64_t g = 0;
+      std::int64_t b = 0;
+      for (std::int32_t y = -ry; y <= ry; ++y) {
+        for (std::int32_t x = -rx; x <= rx; ++x) {
+          if (!Inside(copy, j + x, i + y)) {
+            continue;
+          }
+          const TColor32 sample = At(copy, j + x, i + y);
+          const std::int64_t weight =
+              std::int64_t{kernel[static_cast<std::size_t>((y + ry) * kw + x + rx)]} *
+              Alpha32(sample);
+          total += weight;
+          r += weight * Red32(sample);
+          g += weight * Green32(sample);
+          b += weight * Blue32(sample);
+        }
+      }
+      TColor32& pixel = At(bm, j, i);
+      const TColor32 own = At(copy, j, i);
+      std::uint8_t nr = Red32(own);
+      std::uint8_t ng = Green32(own);
+      std::uint8_t nb = Blue32(own);
+      std::uint8_t na = Alpha32(own);
+      if (docol && total > 0) {
+        const double t = static_cast<double>(total);
+        nr = Byte(platform::Round(static_cast<double>(r) / t));
+        ng = Byte(platform::Round(static_cast<double>(g) / t));
+        nb = Byte(platform::Round(static_cast<double>(b) / t));
+      }
+      if (doalpha && na != 0 && sum > 0) {
+        na = Byte(platform::Round(static_cast<double>(total) / static_cast<double>(sum)));
+      }
+      pixel = MakeColor32(nr, ng, nb, na);
+    }
+  }
+}
+
+void Blur(TBitmap32& bm, std::int32_t amount, bool docol, bool doalpha, bool smooth) {
+  std::vector<std::int32_t> kernel;
+  if (amount <= 1) {
+    kernel = smooth ? std::vector<std::int32_t>{1, 2, 1} : std::vector<std::int32_t>(3, 1);
+  } else if (amount == 2) {
+    kernel = smooth ? std::vector<std::int32_t>{1, 4, 6, 4, 1} : std::vector<std::int32_t>(5, 1);
+  } else {
+    kernel = smooth ? std::vector<std::int32_t>{1, 6, 15, 20, 15, 6, 1}
+                    : std::vector<std::int32_t>(9, 1);
+  }
+  const auto n = static_cast<std::int32_t>(kernel.size());
+  Convolve(bm, n, 1, kernel, docol, doalpha);
+  Convolve(bm, 1, n, kernel, docol, doalpha);
+}
+
+void Sharpen(TBitmap32& bm, std::int32_t amount, bool docol, bool doalpha) {
+  const std::int32_t around = amount >= 3 ? 1 : -1;
+  const std::int32_t centre = amount <= 1 ? 16 : amount == 2 ? 9 : -7;
+  std::vector<std::int32_t> kernel(9, around);
+  kernel[4] = centre;
+  Convolve(bm, 3, 3, kernel, docol, doalpha);
+}
+
+void SmoothEdges(TBitmap32& bm) {
+  for (std::int32_t y = 0; y < bm.s_h; ++y) {
+    for (std::int32_t x = 0; x < bm.s_w; ++x) {
+      if (Alpha32(At(bm, x, y)) != 0) {
+        continue;
+      }
+      for (std::int32_t j = std::max(y - 1, 0); j <= std::min(y + 1, bm.s_h - 1); ++j) {
+        for (std::int32_t i = std::max(x - 1, 0); i <= std::min(x + 1, bm.s_w - 1); ++i) {
+          TColor32& pixel = At(bm, i, j);
+          if (Alpha32(pixel) >= 32) {
+            pixel -= TColor32{32} << 24;
+          }
+        }
+      }
+    }
+  }
+}
+
+void BleedTransparentEdges(TBitmap32& bm) {
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  const auto visible = [&bm](std::int32_t x, std::int32_t y) { return Alpha32(At(bm, x, y)) != 0; };
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      TColor32& pixel = At(bm, x, y);
+      if (Alpha32(pixel) != 0) {
+        continue;
+      }
+      if (x > 0 && visible(x - 1, y)) {
+        pixel = At(bm, x - 1, y);
+      } else if (x < w - 1 && visible(x + 1, y)) {
+        pixel = At(bm, x + 1, y);
+      } else if (y > 0 && visible(x, y - 1)) {
+        pixel = At(bm, x, y - 1);
+      } else if (y < h - 1 && visible(x, y + 1)) {
+        pixel = At(bm, x, y + 1);
+      }
+      pixel &= 0x00FFFFFFu;
+    }
+  }
+}
+
+void Rotate(TBitmap32& bm, double angle, bool clockwise, std::int32_t quality, bool resize) {
+  if (bm.Empty() || !std::isfinite(angle)) {
+    return;
+  }
+  double a = std::fmod(clockwise ? 360.0 - angle : angle, 360.0);
+  if (a < 0) {
+    a += 360.0;
+  }
+  if (a == 0) {
+    return;
+  }
+  if (a == 90 || a == 270) {
+    QuarterTurn(bm, a == 90, resize);
+    return;
+  }
+  if (a == 180) {
+    std::ranges::reverse(bm.s_data);
+    return;
+  }
+  const double radians = a * std::numbers::pi / 180.0;
+  const double c = std::cos(radians);
+  const double s = std::sin(radians);
+  const double w = bm.s_w;
+  const double h = bm.s_h;
+  std::int32_t W = bm.s_w;
+  std::int32_t H = bm.s_h;
+  if (resize) {
+    W = static_cast<std::int32_t>(std::ceil(std::abs(w * c) + std::abs(h * s)));
+    H = static_cast<std::int32_t>(std::ceil(std::abs(h * c) + std::abs(w * s)));
+    if (!SizeAllowed(W, H)) {
+      return;
+    }
+  }
+  const double halfW = W / 2.0;
+  const double halfH = H / 2.0;
+  bm = Resampled(bm, W, H, std::max(quality, 1),
+                 [&](std::int32_t j, std::int32_t i, double u, double v) {
+                   const double fx = u + j - halfW;
+                   const double fy = v + i - halfH;
+                   return std::pair{platform::Round(w / 2 + fx * c - fy * s),
+                                    platform::Round(h / 2 + fx * s + fy * c)};
+                 });
+}
+
+void Scale(TBitmap32& bm, double xscale, double yscale) {
+  if (bm.Empty()) {
+    return;
+  }
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  const std::int32_t neww = std::max(platform::Round(w * xscale), 1);
+  const std::int32_t newh = std::max(platform::Round(h * yscale), 1);
+  if (!SizeAllowed(neww, newh)) {
+    return;
+  }
+  bm.Stretch(neww, newh, 3);
+  bm.Resize(w, h, 5, kTransparent32);
+}
+
+void Skew(TBitmap32& bm, double xskew, double yskew) {
+  if (bm.Empty()) {
+    return;
+  }
+  const std::int32_t cx = bm.s_w / 2;
+  const std::int32_t cy = bm.s_h / 2;
+  bm = Resampled(bm, bm.s_w, bm.s_h, 3, [&](std::int32_t j, std::int32_t i, double u, double v) {
+    const double ox = u + j - cx;
+    const double oy = v + i - cy;
+    return std::pair{platform::Round(cx + ox + oy * xskew), platform::Round(cy + oy + ox * yskew)};
+  });
+}
+
+void Outline(TBitmap32& bm, TColor32 col, bool inside, bool remove, bool smooth, std::int32_t ww) {
+  if (bm.Empty()) {
+    return;
+  }
+  const TBitmap32 reference = bm;
+  if (remove) {
+    bm.Fill(kTransparent32, kBlendCopy);
+  }
+  const std::int32_t r = std::max(ww, 0);
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      const bool solid = Alpha32(At(reference, j, i)) > 0;
+      if (solid != inside) {
+        continue;
+      }
+      bool other = false;
+      for (std::int32_t dy = -r; dy <= r && !other; ++dy) {
+        for (std::int32_t dx = -r; dx <= r && !other; ++dx) {
+          if (dx * dx + dy * dy > r * r || !Inside(reference, j + dx, i + dy)) {
+            continue;
+          }
+          other = (Alpha32(At(reference, j + dx, i + dy)) > 0) != solid;
+        }
+      }
+      if (other) {
+        At(bm, j, i) = col;
+      }
+    }
+  }
+  if (smooth) {
+    SmoothEdges(bm);
+  }
+}
+
+void Glow(TBitmap32& bm, TColor32 col, std::int32_t size, bool inside) {
+  if (bm.Empty()) {
+    return;
+  }
+  const std::int32_t b = std::max(size, 0) + 2;
+  const std::int64_t near = std::int64_t{size - 2} * (size - 2);
+  const std::int64_t mid = std::int64_t{size} * size;
+  const std::int64_t far = std::int64_t{size + 1} * (size + 1);
+  const std::int32_t A = Alpha32(col);
+  const TBitmap32 copy = bm;
+  // The strongest attenuated strength over the disc around each pixel.
+  const auto strongest = [&](std::int32_t j, std::int32_t i) {
+    std::int32_t g = 0;
+    for (std::int32_t dy = -b; dy <= b && g < 255; ++dy) {
+      for (std::int32_t dx = -b; dx <= b && g < 255; ++dx) {
+        const std::int64_t d = std::int64_t{dx} * dx + std::int64_t{dy} * dy;
+        if (d > std::int64_t{b} * b) {
+          continue;
+        }
+        std::int32_t m = 0;
+        if (inside) {
+          m = Inside(copy, j + dx, i + dy) ? 255 - Alpha32(At(copy, j + dx, i + dy)) : 255;
+        } else if (Inside(copy, j + dx, i + dy)) {
+          m = Alpha32(At(copy, j + dx, i + dy));
+        }
+        g = std::max(g, Attenuated(m, d, near, mid, far));
+      }
+    }
+    return g;
+  };
+  TBitmap32 glow(bm.s_w, bm.s_h, col);
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      At(glow, j, i) = WithAlpha(col, static_cast<std::uint8_t>(A * strongest(j, i) / 255));
+    }
+  }
+  Blur(glow, b / 4, false, true);
+  if (inside) {
+    bm.Draw(0, 0, glow, kBlendNormal);
+    for (std::size_t k = 0; k < bm.s_data.size(); ++k) {
+      bm.s_data[k] = WithAlpha(bm.s_data[k], Alpha32(copy.s_data[k]));
+    }
+    return;
+  }
+  bm = std::move(glow);
+  bm.Draw(0, 0, copy, kBlendNormal);
+}
+
+void Shadow(TBitmap32& bm, TColor32 col, std::int32_t x, std::int32_t y, bool smooth) {
+  if (bm.Empty()) {
+    return;
+  }
+  const TBitmap32 copy = bm;
+  const std::int32_t A = Alpha32(col);
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      const std::int32_t sx = j - x;
+      const std::int32_t sy = i - y;
+      std::int32_t g = 0;
+      if (!smooth) {
+        g = Inside(copy, sx, sy) ? Alpha32(At(copy, sx, sy)) : 0;
+      } else {
+        for (std::int32_t dy = -2; dy <= 2 && g < 255; ++dy) {
+          for (std::int32_t dx = -2; dx <= 2 && g < 255; ++dx) {
+            if (!Inside(copy, sx + dx, sy + dy)) {
+              continue;
+            }
+            const std::int32_t alpha = Alpha32(At(copy, sx + dx, sy + dy));
+            const std::int32_t d = dx * dx + dy * dy;
+            g = std::max(g, d == 0 ? alpha : d == 1 ? alpha / 3 : alpha / 9);
+          }
+        }
+      }
+      At(bm, j, i) = WithAlpha(col, static_cast<std::uint8_t>(A * g / 255));
+    }
+  }
+  if (smooth) {
+    Blur(bm, 1, false, true);
+  }
+  bm.Draw(0, 0, copy, kBlendNormal);
+}
+
+void Buttonize(TBitmap32& bm, TColor32 col, std::int32_t size, bool smooth) {
+  if (bm.Empty()) {
+    return;
+  }
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  const std::int32_t n = std::min({size, w / 2, h / 2});
+  if (n <= 0) {
+    return;
+  }
+  const std::uint8_t A = Alpha32(col);
+  const TColor32 base = col;
+  const TColor32 dark =
+      MakeColor32(Red32(col) / 2, Green32(col) / 2, Blue32(col) / 2, Alpha32(col));
+  const TColor32 black = MakeColor32(0, 0, 0, A);
+  TBitmap32 layer(w, h);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    const auto band = [&](TColor32 c) {
+      return smooth ? WithAlpha(c, static_cast<std::uint8_t>(A * (n - i) / n)) : c;
+    };
+    const TColor32 light = band(LerpColor32(dark, base, t));
+    const TColor32 shade = band(LerpColor32(black, dark, t));
+    for (std::int32_t j = i; j <= w - 1 - i; ++j) {
+      At(layer, j, i) = light;
+      At(layer, j, h - 1 - i) = shade;
+    }
+    for (std::int32_t k = i; k <= h - 1 - i; ++k) {
+      At(layer, i, k) = light;
+      At(layer, w - 1 - i, k) = shade;
+    }
+  }
+  bm.Draw(0, 0, layer, kBlendNormal);
+}
+
+TBitmap32 GradientBitmap(std::int32_t w, std::int32_t h, TColor32 col1, std::int32_t kind,
+                         TColor32 col2) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  QImage image(w, h, QImage::Format_RGB32);
+  const auto colour = [&](double t) {
+    return QColor::fromRgb(LerpColor32(col1 | 0xFF000000u, col2 | 0xFF000000u, t));
+  };
+  image.fill(QColor::fromRgb(col1 | 0xFF000000u));
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const auto pen = [&](double t) {
+      painter.setPen(QPen(colour(t), 1));
+      painter.setBrush(colour(t));
+    };
+    switch (kind) {
+      case 0:
+        for (std::int32_t x = 0; x < w; ++x) {
+          pen(static_cast<double>(x) / w);
+          painter.drawLine(x, 0, x, h);
+        }
+        break;
+      case 1:
+        for (std::int32_t y = 0; y < h; ++y) {
+          pen(static_cast<double>(y) / h);
+          painter.drawLine(0, y, w, y);
+        }
+        break;
+      case 2:
+      case 3: {
+        const std::int32_t n = std::min(w, h) / 2;
+        for (std::int32_t i = 0; i <= n; ++i) {
+          pen(n > 0 ? static_cast<double>(i) / n : 0);
+          const QRect box(QPoint(i, i), QPoint(w - i, h - i));
+          kind == 2 ? painter.drawRect(box) : painter.drawEllipse(box);
+        }
+        break;
+      }
+      case 4:
+      case 5: {
+        const std::int32_t n = (kind == 4 ? w : h) / 2;
+        for (std::int32_t i = 0; i <= n; ++i) {
+          pen(n > 0 ? static_cast<double>(i) / n : 0);
+          if (kind == 4) {
+            painter.drawLine(i, 0, i, h);
+            painter.drawLine(w - i, 0, w - i, h);
+          } else {
+            painter.drawLine(0, i, w, i);
+            painter.drawLine(0, h - i, w, h - i);
+          }
+        }
+        break;
+      }
+      case 6:
+      case 7:
+        for (std::int32_t i = 0; i <= h; ++i) {
+          pen(static_cast<double>(i) / h);
+          if (kind == 6) {
+            painter.drawLine(0, i, w, i + h);
+            painter.drawLine(0, -i, w, h - i);
+          } else {
+            painter.drawLine(0, i + h, w, i);
+            painter.drawLine(0, h - i, w, -i);
+          }
+        }
+        break;
+      case 8:
+      case 9:
+      case 10:
+      case 11: {
+        const QPoint corner = kind == 8    ? QPoint(0, 0)
+                              : kind == 9  ? QPoint(w, 0)
+                              : kind == 10 ? QPoint(0, h)
+                                           : QPoint(w, h);
+        const std::int32_t n = std::min(w, h);
+        for (std::int32_t f = n; f >= 1; --f) {
+          const QColor c = QColor::fromRgb(
+              LerpColor32(col2 | 0xFF000000u, col1 | 0xFF000000u, static_cast<double>(f) / n));
+          painter.setPen(QPen(c, 1));
+          painter.setBrush(c);
+          painter.drawEllipse(corner, f, f);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  TBitmap32 result(image.convertToFormat(QImage::Format_ARGB32));
+  Solid(result);
+  if (Alpha32(col1) != 255) {
+    Transparency(result, Alpha32(col1), false);
+  }
+  return result;
+}
+
+void ApplyPattern(TBitmap32& bm, const TBitmap32& pattern, bool tile, bool replace,
+                  bool changealpha) {
+  if (bm.Empty() || pattern.Empty()) {
+    return;
+  }
+  TBitmap32 stretched = pattern;
+  if (!tile) {
+    stretched.Stretch(bm.s_w, bm.s_h, 3);
+  }
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      const TColor32 p = At(stretched, j % stretched.s_w, i % stretched.s_h);
+      TColor32& pixel = At(bm, j, i);
+      if (replace) {
+        pixel = WithAlpha(p, changealpha ? Alpha32(p) : Alpha32(pixel));
+        continue;
+      }
+      const auto times = [](std::uint8_t a, std::uint8_t b) {
+        return static_cast<std::uint8_t>(a * b / 255);
+      };
+      pixel = MakeColor32(times(Red32(p), Red32(pixel)), times(Green32(p), Green32(pixel)),
+                          times(Blue32(p), Blue32(pixel)),
+                          changealpha ? times(Alpha32(p), Alpha32(pixel)) : Alpha32(pixel));
+    }
+  }
+}
+
+void Gradient(TBitmap32& bm, TColor32 col1, TColor32 col2, std::int32_t kind, bool replace,
+              bool changealpha) {
+  if (!bm.Empty()) {
+    ApplyPattern(bm, GradientBitmap(bm.s_w, bm.s_h, col1, kind, col2), false, replace, changealpha);
+  }
+}
+
+void ScaleAlpha(TBitmap32& bm, std::int32_t amount) {
+  double factor = 0;
+  if (amount >= 255) {
+    factor = 255;
+  } else if (amount >= 128) {
+    const double x = (amount - 128) / 40.0;
+    factor = x * x + 1;
+  } else if (amount >= 1) {
+    factor = amount / 128.0;
+  }
+  EachPixel(bm, [factor](TColor32 p) {
+    return WithAlpha(p, Byte(std::min(platform::Round(factor * Alpha32(p)), 255)));
+  });
+}
+
+void MultiplyAlphaByMask(TBitmap32& bm, const TBitmap32& mask) {
+  const std::int32_t w = std::min(bm.s_w, mask.s_w);
+  const std::int32_t h = std::min(bm.s_h, mask.s_h);
+  for (std::int32_t i = 0; i < h; ++i) {
+    for (std::int32_t j = 0; j < w; ++j) {
+      const TColor32 m = At(mask, j, i);
+      TColor32& pixel = At(bm, j, i);
+      pixel = WithAlpha(pixel, static_cast<std::uint8_t>(
+                                   Alpha32(pixel) * (Red32(m) + Green32(m) + Blue32(m)) / 765));
+    }
+  }
+}
+
+void MixBitmaps(TBitmap32& bm, const TBitmap32& other, double t) {
+  const std::int32_t w = std::min(bm.s_w, other.s_w);
+  const std::int32_t h = std::min(bm.s_h, other.s_h);
+  const auto mix = [t](std::uint8_t a, std::uint8_t b) {
+    return Byte(platform::Round((1 - t) * a + t * b));
+  };
+  for (std::int32_t i = 0; i < h; ++i) {
+    for (std::int32_t j = 0; j < w; ++j) {
+      const TColor32 o = At(other, j, i);
+      TColor32& p = At(bm, j, i);
+      p = MakeColor32(mix(Red32(p), Red32(o)), mix(Green32(p), Green32(o)),
+                      mix(Blue32(p), Blue32(o)), mix(Alpha32(p), Alpha32(o)));
+    }
+  }
+}
+
+}  // namespace imaging
