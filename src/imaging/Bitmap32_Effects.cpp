@@ -87,6 +87,12 @@ TBitmap32 Resampled(const TBitmap32& source, std::int32_t w, std::int32_t h, std
   return out;
 }
 
+// Halves rounding down: truncation would map -1 to 0 and, when the sides differ by an odd
+// number, repeat an edge row of a size-keeping turn.
+std::int32_t HalfDown(std::int32_t value) {
+  return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
 void QuarterTurn(TBitmap32& bm, bool ninety, bool resize) {
   const std::int32_t w = bm.s_w;
   const std::int32_t h = bm.s_h;
@@ -97,8 +103,8 @@ void QuarterTurn(TBitmap32& bm, bool ninety, bool resize) {
     for (std::int32_t j = 0; j < W; ++j) {
       const std::int32_t a = 2 * i - H + 1;
       const std::int32_t b = 2 * j - W + 1;
-      const std::int32_t sx = ninety ? (w - a - 1) / 2 : (a + w - 1) / 2;
-      const std::int32_t sy = ninety ? (b + h - 1) / 2 : (h - b - 1) / 2;
+      const std::int32_t sx = HalfDown(ninety ? w - a - 1 : a + w - 1);
+      const std::int32_t sy = HalfDown(ninety ? b + h - 1 : h - b - 1);
       if (Inside(bm, sx, sy)) {
         At(out, j, i) = At(bm, sx, sy);
       }
@@ -450,8 +456,13 @@ void Scale(TBitmap32& bm, double xscale, double yscale) {
   }
   const std::int32_t w = bm.s_w;
   const std::int32_t h = bm.s_h;
-  const std::int32_t neww = std::max(platform::Round(w * xscale), 1);
-  const std::int32_t newh = std::max(platform::Round(h * yscale), 1);
+  const std::int32_t neww = platform::Round(w * xscale);
+  const std::int32_t newh = platform::Round(h * yscale);
+  if (neww <= 0 || newh <= 0) {
+    // Scaled to nothing, nothing is left to see.
+    bm.Fill(kTransparent32, kBlendCopy);
+    return;
+  }
   if (!SizeAllowed(neww, newh)) {
     return;
   }
@@ -460,7 +471,8 @@ void Scale(TBitmap32& bm, double xscale, double yscale) {
 }
 
 void Skew(TBitmap32& bm, double xskew, double yskew) {
-  if (bm.Empty()) {
+  // The sub-samples sit off the pixel centres, so resampling without a skew would blur.
+  if (bm.Empty() || (xskew == 0 && yskew == 0)) {
     return;
   }
   const std::int32_t cx = bm.s_w / 2;

@@ -56,11 +56,14 @@ void SmoothEdges(TBitmap32& bm);
 // Each transparent pixel takes the colour of a visible neighbour (left, right, above, below)
 // and stays transparent: what the runner's filtering mixes in stays the picture's own colours.
 void BleedTransparentEdges(TBitmap32& bm);
-// Counter-clockwise by `angle` degrees (clockwise: 360 − angle), `quality`² sub-samples; the
-// picture grows to hold the turned one only with `resize`.
+// Counter-clockwise by `angle` degrees (clockwise: 360 − angle), taken modulo 360 first, so a
+// whole turn changes nothing; `quality`² sub-samples; the picture grows to hold the turned one
+// only with `resize`. Size-keeping quarter turns centre the turned picture.
 void Rotate(TBitmap32& bm, double angle, bool clockwise, std::int32_t quality, bool resize);
-// Stretched by the factors with quality 3 and centred on the old canvas.
+// Stretched by the factors with quality 3 and centred on the old canvas; a size that rounds to
+// 0 leaves a transparent picture.
 void Scale(TBitmap32& bm, double xscale, double yscale);
+// No skew changes nothing.
 void Skew(TBitmap32& bm, double xskew, double yskew);
 // `col` along the edge of the visible part, `ww` pixels wide, inside or outside it.
 void Outline(TBitmap32& bm, TColor32 col, bool inside, bool remove, bool smooth, std::int32_t ww);

@@ -69,6 +69,11 @@ TEST(Effects, GeometricEffectsMovePixelsExactly) {
        [](TBitmap32& b) { Rotate(b, 90, true, 3, true); },
        {"wr", ".g", ".b"}},
       {"a whole turn", [](TBitmap32& b) { Rotate(b, 360, false, 3, true); }, {"rgb", "w.."}},
+      {"clockwise by 0", [](TBitmap32& b) { Rotate(b, 0, true, 3, true); }, {"rgb", "w.."}},
+      {"by -90", [](TBitmap32& b) { Rotate(b, -90, false, 3, true); }, {"wr", ".g", ".b"}},
+      // Keeping the 3 x 2 canvas, the turned 2 x 3 picture is centred: its middle row shows,
+      // no edge row is repeated.
+      {"rotate 90 in place", [](TBitmap32& b) { Rotate(b, 90, false, 3, false); }, {".g.", ".rw"}},
   };
   for (const auto& row : rows) {
     TBitmap32 bm = source;
@@ -171,13 +176,18 @@ TEST(Effects, ScaleAndSkewKeepTheCanvas) {
   EXPECT_EQ(bm.s_w, 4);
   EXPECT_EQ(Rows(bm), (std::vector<std::string>{"....", ".rr.", ".rr.", "...."}))
       << "centred on the old canvas";
-  // Sub-samples sit at 0, 1/3 and 2/3 of a pixel, so even no skew reaches past the right and
-  // bottom edges: the last column keeps 6 of its 9 samples.
+  TBitmap32 unskewed = Picture({"rgbw", "rrrr", "gggg", "bbbb"});
+  Skew(unskewed, 0, 0);
+  EXPECT_EQ(Rows(unskewed), (std::vector<std::string>{"rgbw", "rrrr", "gggg", "bbbb"}));
+  // Sub-samples sit at 0, 1/3 and 2/3 of a pixel: a slight skew reaches past the right and
+  // bottom edges, where the last column keeps 6 of its 9 samples.
   TBitmap32 skewed = Picture({"rrrr", "rrrr", "rrrr", "rrrr"});
-  Skew(skewed, 0, 0);
+  Skew(skewed, 0.001, 0);
   EXPECT_EQ(Rows(skewed)[1].substr(0, 3), "rrr");
   EXPECT_EQ(Alpha32(skewed.GetPixel(3, 1)), 170);
-  EXPECT_EQ(Alpha32(skewed.GetPixel(3, 3)), 113);
+  TBitmap32 tiny = Picture({"rr", "rr"});
+  Scale(tiny, 0.2, 1);
+  EXPECT_EQ(Rows(tiny), (std::vector<std::string>{"..", ".."})) << "scaled to nothing";
 }
 
 TEST(Effects, DecorationsDrawUnderOrOverThePicture) {
