@@ -1,8 +1,9 @@
 #include "imaging/ui/Transparency_Form.h"
 
+#include "imaging/ui/Color_Swatch.h"
+
 #include "platform/ui/Platform_Widgets.h"
 
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,27 +13,6 @@
 #include <QVBoxLayout>
 
 namespace imaging {
-
-namespace {
-
-void Paint(QPushButton* swatch, platform::TColor color) {
-  swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(color.ToQColor().name()));
-}
-
-QPushButton* Swatch(const char* name) {
-  auto* swatch = new QPushButton;
-  swatch->setObjectName(QLatin1String(name));
-  swatch->setFixedSize(48, 24);
-  swatch->setToolTip(QStringLiteral("Click to change the color"));
-  return swatch;
-}
-
-std::optional<QColor> AskColor(const QColor& start) {
-  const QColor chosen = QColorDialog::getColor(start);
-  return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
-}
-
-}  // namespace
 
 TTranspForm::TTranspForm(TTransparencySettings& settings, QWidget* parent, ColorChooser chooser)
     : QDialog(parent),
@@ -46,9 +26,9 @@ TTranspForm::TTranspForm(TTransparencySettings& settings, QWidget* parent, Color
   m_blockSize = new QSpinBox;
   m_blockSize->setObjectName(QStringLiteral("BlockSize"));
   m_blockSize->setRange(2, 999);
-  m_color1 = Swatch("Color1");
-  m_color2 = Swatch("Color2");
-  m_singleColor = Swatch("SingleColor");
+  m_color1 = MakeSwatch("Color1");
+  m_color2 = MakeSwatch("Color2");
+  m_singleColor = MakeSwatch("SingleColor");
 
   auto* grid = new QGridLayout;
   grid->addWidget(m_blockRadio, 0, 0, 1, 2);
@@ -70,9 +50,9 @@ TTranspForm::TTranspForm(TTransparencySettings& settings, QWidget* parent, Color
   m_blockRadio->setChecked(settings.blockPattern);
   m_singleRadio->setChecked(!settings.blockPattern);
   m_blockSize->setValue(settings.blockSize);
-  Paint(m_color1, settings.blockColor1);
-  Paint(m_color2, settings.blockColor2);
-  Paint(m_singleColor, m_single);
+  PaintSwatch(m_color1, settings.blockColor1);
+  PaintSwatch(m_color2, settings.blockColor2);
+  PaintSwatch(m_singleColor, m_single);
   UpdateEnabling();
 
   connect(m_blockRadio, &QRadioButton::toggled, this, &TTranspForm::UpdateEnabling);
@@ -104,7 +84,7 @@ void TTranspForm::ChooseColor(QPushButton* swatch, platform::TColor& color) {
     return;
   }
   color = platform::TColor::FromQColor(*chosen);
-  Paint(swatch, color);
+  PaintSwatch(swatch, color);
 }
 
 void TTranspForm::accept() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/Bitmap32_Class.h"
+#include "imaging/ui/Color_Swatch.h"
 
 #include <QColor>
 #include <QDialog>
@@ -23,9 +24,6 @@ class TTranspForm final : public QDialog {
   Q_OBJECT
 
  public:
-  // Asks for a colour starting at the given one; empty when the user cancels.
-  using ColorChooser = std::function<std::optional<QColor>(const QColor&)>;
-
   explicit TTranspForm(TTransparencySettings& settings, QWidget* parent = nullptr,
                        ColorChooser chooser = {});
 

@@ -14,7 +14,7 @@ namespace {
 class TranspFormTest : public ::testing::Test {
  protected:
   // Answers every colour question with the next colour, and counts the questions.
-  TTranspForm::ColorChooser Chooser() {
+  ColorChooser Chooser() {
     return [this](const QColor&) {
       ++m_asked;
       return std::optional<QColor>(QColor(10, 20, 30));
