@@ -55,6 +55,7 @@ void PrintUsage(std::FILE* to) {
       "  install FILE.vex install an extension package for this user (replacing one of the same\n"
       "                   name); exit 1 when it is not installed\n"
       "  uninstall NAME   uninstall the user's extension package NAME; exit 1 when it is not\n"
+      "                   uninstalled\n"
       "  --version        print the version\n"
       "  --help           print this text\n"
       "\n"

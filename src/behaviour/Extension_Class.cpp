@@ -436,8 +436,10 @@ PackageFileResult ReadPackageFile(const QByteArray& bytes, RPackageFile& file) {
     if (!read.package.LoadFromStream(str, funcid)) {
       return PackageFileResult::Damaged;
     }
-    const auto block = [&str] {
-      const CStream content = str.ReadStreamC();
+    std::size_t budget = kMaxPackageContent;
+    const auto block = [&str, &budget] {
+      const CStream content = str.ReadStreamC(budget);
+      budget -= content.Size();
       return QByteArray(reinterpret_cast<const char*>(content.Data()),
                         static_cast<qsizetype>(content.Size()));
     };

@@ -134,8 +134,10 @@ struct RPackageFile {
 enum class PackageFileResult { Read, NotAPackage, WrongVersion, Damaged };
 inline constexpr std::int32_t kPackageFileMagic = 1234321;
 inline constexpr std::int32_t kPackageFileVersion = 701;
-// Package files larger than this are refused before they are read.
-inline constexpr qint64 kMaxPackageFile = qint64{256} * 1024 * 1024;
+// Package files larger than this are refused before they are read, and the contents of one may
+// not inflate to more than kMaxPackageContent together.
+inline constexpr qint64 kMaxPackageFile = qint64{64} * 1024 * 1024;
+inline constexpr std::size_t kMaxPackageContent = std::size_t{256} * 1024 * 1024;
 
 // Reads everything before anything is used: magic, version, the key, the unscrambled record,
 // the help block and one block per include. Function ids start at 0.

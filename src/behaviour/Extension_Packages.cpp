@@ -25,9 +25,10 @@ using model::CStream;
 using platform::Ui;
 
 constexpr int kMaxFileNameBytes = 255;
-// The longest name derived from a package's: name + include index + ".lib", index below 10^9.
-constexpr int kLongestSuffix = 9 + 4;
 constexpr int kMaxHelpExtension = 16;
+// What the longest name derived from a package's adds to it: the help file's "." and extension,
+// or an include index below 10^9 and ".lib", and the temporary suffix of a file being written.
+constexpr int kLongestSuffix = 1 + kMaxHelpExtension + 7;
 
 void ShowError(const QString& text) {
   Ui::Current().Message(text, Ui::MessageKind::Error);
@@ -54,7 +55,8 @@ bool PlainName(const QString& name) {
   return SafePackageName(name);
 }
 
-// "." + up to 16 letters or digits of the help file's extension; empty when it has none.
+// "." + up to 16 letters or digits of the help file's extension; empty when it has none, and for
+// the extensions of the package's own record, data and libraries.
 QString HelpExtension(const QString& helpfile) {
   const qsizetype dot = helpfile.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) {
@@ -63,23 +65,37 @@ QString HelpExtension(const QString& helpfile) {
   const QString extension = helpfile.mid(dot + 1);
   if (extension.isEmpty() || extension.size() > kMaxHelpExtension ||
       !std::ranges::all_of(extension,
-                           [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); })) {
+                           [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }) ||
+      QStringList{"ved", "dat", "lib"}.contains(extension, Qt::CaseInsensitive)) {
     return {};
   }
   return QLatin1Char('.') + extension;
 }
 
-// The files an installed package owns in its folder, as plain names.
+// A library file the installer named for this package: its name, an include index, ".lib".
+bool OwnLibrary(const CExtensionPackage& package, const QString& file) {
+  if (!file.startsWith(package.s_name) || !file.endsWith(QStringLiteral(".lib"))) {
+    return false;
+  }
+  const QString index = file.mid(package.s_name.size(), file.size() - package.s_name.size() - 4);
+  return !index.isEmpty() && std::ranges::all_of(index, [](QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  });
+}
+
+// The files an installed package owns in its folder, as plain names. Only names the installer
+// makes count, whatever its record says: a record cannot claim another package's files.
 QStringList OwnFiles(const CExtensionPackage& package) {
   QStringList files{package.s_name + QStringLiteral(".ved"),
                     package.s_name + QStringLiteral(".dat")};
-  if (PlainName(package.s_helpfile)) {
-    files << package.s_helpfile;
+  const QString help = package.s_name + HelpExtension(package.s_helpfile);
+  if (!package.s_helpfile.isEmpty() && package.s_helpfile == help) {
+    files << help;
   }
   QStringList libraries;
   package.LibFiles(libraries);
   for (const QString& library : libraries) {
-    if (PlainName(library)) {
+    if (OwnLibrary(package, library)) {
       files << library;
     }
   }
@@ -115,7 +131,8 @@ QString UserLibFolder() {
 }
 
 bool SafePackageName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+  // A leading "." would hide the package's files, "." and ".." would leave its folder.
+  if (name.isEmpty() || name.startsWith(QLatin1Char('.')) ||
       name.toUtf8().size() + kLongestSuffix > kMaxFileNameBytes) {
     return false;
   }
@@ -158,8 +175,13 @@ void CPackageTable::LoadInstalledPackages() {
   });
   for (const QString& path : paths) {
     CExtensionPackage package;
-    if (!package.LoadFromFile(path, funcid)) {
+    const std::int32_t first = funcid;
+    // A record whose name is not its file's would make uninstalling touch other files.
+    const bool loaded = package.LoadFromFile(path, funcid) && SafePackageName(package.s_name) &&
+                        package.s_name + QStringLiteral(".ved") == QFileInfo(path).fileName();
+    if (!loaded) {
       ShowError(QStringLiteral("Error loading extension package: ") + path);
+      funcid = first;
       continue;
     }
     package.s_installdir = WithSeparator(QFileInfo(path).absolutePath());
@@ -374,7 +396,7 @@ QStringList CPackageTable::ExtensionLibraryFiles() const {
     QStringList names;
     package.LibFiles(names);
     for (const QString& name : names) {
-      if (PlainName(name)) {
+      if (OwnLibrary(package, name)) {
         paths << name;
       }
     }
@@ -456,6 +478,13 @@ bool CPackageTable::InstallPackage(const QString& fileName) {
   if (folder.isEmpty() || !QDir().mkpath(folder)) {
     return failed();
   }
+  if (const CExtensionPackage* old = GetPackage(existing);
+      old != nullptr &&
+      QFileInfo(old->s_installdir).canonicalFilePath() != QFileInfo(folder).canonicalFilePath()) {
+    ShowError(QStringLiteral("The extension package ") + name +
+              QStringLiteral(" belongs to the program and cannot be replaced."));
+    return false;
+  }
 
   // The files as they will be named, and what they hold.
   std::vector<std::pair<QString, QByteArray>> files;
@@ -524,20 +553,30 @@ bool CPackageTable::InstallPackage(const QString& fileName) {
       QFile::remove(folder + file);
     }
     for (const QString& file : movedAside) {
-      QFile::rename(staging.filePath(QStringLiteral("old/") + file), folder + file);
+      // What cannot go back stays in the staging folder rather than being lost with it.
+      if (!QFile::rename(staging.filePath(QStringLiteral("old/") + file), folder + file)) {
+        staging.setAutoRemove(false);
+      }
     }
     return failed();
   };
-  if (const CExtensionPackage* old = GetPackage(existing);
-      old != nullptr &&
-      QFileInfo(old->s_installdir).canonicalFilePath() == QFileInfo(folder).canonicalFilePath()) {
-    for (const QString& file : OwnFiles(*old)) {
-      if (QFileInfo::exists(folder + file)) {
-        if (!rename(folder + file, staging.filePath(QStringLiteral("old/") + file))) {
-          return undo();
-        }
-        movedAside.push_back(file);
+  // The old package's files, and any left by a package that no longer loads under these
+  // names, go aside (no other package owns them: checked above).
+  QStringList aside;
+  if (const CExtensionPackage* old = GetPackage(existing)) {
+    aside = OwnFiles(*old);
+  }
+  for (const QString& file : newNames) {
+    if (!aside.contains(file)) {
+      aside << file;
+    }
+  }
+  for (const QString& file : aside) {
+    if (QFileInfo::exists(folder + file)) {
+      if (!rename(folder + file, staging.filePath(QStringLiteral("old/") + file))) {
+        return undo();
       }
+      movedAside.push_back(file);
     }
   }
   for (const auto& file : files) {
@@ -591,7 +630,9 @@ bool CPackageTable::UninstallPackage(int index) {
   }
   if (!whole) {
     for (const QString& file : moved) {
-      QFile::rename(aside.filePath(file), folder + file);
+      if (!QFile::rename(aside.filePath(file), folder + file)) {
+        aside.setAutoRemove(false);
+      }
     }
     ShowError(QStringLiteral("An error occurred uninstalling the extension package."));
     return false;

@@ -18,8 +18,12 @@ QString WithSeparator(const QString& folder) {
 }  // namespace
 
 QString UserDataFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         QStringLiteral("/Vorzel/");
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  // Never the root folder, whatever the environment says.
+  if (base.isEmpty()) {
+    base = QDir::homePath() + QStringLiteral("/.local/share");
+  }
+  return base + QStringLiteral("/Vorzel/");
 }
 
 QString StateFolder() {

@@ -122,6 +122,13 @@ TEST(PackageFile, BadFilesAreRefusedWithTheirMessage) {
     RPackageFile file;
     EXPECT_EQ(ReadPackageFile(good.left(cut), file), PackageFileResult::Damaged) << cut;
   }
+  // A small file whose blocks would inflate past what a package may hold is refused.
+  Package bomb = Simple(QStringLiteral("Bomb"), QStringLiteral("f"));
+  bomb.includes[0].content = QByteArray(static_cast<qsizetype>(kMaxPackageContent) + 1, '\0');
+  const QByteArray bombFile = PackageFile(bomb);
+  EXPECT_LT(bombFile.size(), 1024 * 1024);
+  RPackageFile exploded;
+  EXPECT_EQ(ReadPackageFile(bombFile, exploded), PackageFileResult::Damaged);
   // Counts larger than the data are refused before anything is allocated.
   for (const std::int32_t count : {-1, 1000000, 0x7FFFFFFF}) {
     Package p = Simple(QStringLiteral("Counts"), QStringLiteral("f"));
@@ -264,7 +271,7 @@ TEST_F(PackageTable, AFailedInstallOrUninstallKeepsTheOldPackageWhole) {
 }
 
 TEST_F(PackageTable, UnsafeNamesAndNamesAnotherPackageOwnsAreRefused) {
-  for (const char* name : {"", ".", "..", "a/b", "a\\b", "tab\there"}) {
+  for (const char* name : {"", ".", "..", ".hidden", "a/b", "a\\b", "tab\there", "del\x7f"}) {
     m_ui.Clear();
     EXPECT_FALSE(Install(Simple(QString::fromUtf8(name), "f"))) << name;
     EXPECT_EQ(m_ui.Messages(),
@@ -288,6 +295,66 @@ TEST_F(PackageTable, UnsafeNamesAndNamesAnotherPackageOwnsAreRefused) {
   a1.includes.back().filename = "y.lib";
   m_ui.Clear();
   EXPECT_FALSE(Install(a1));
+}
+
+// Installed records are untrusted too: one whose name is not its file's is left out, and one
+// that lists another package's files as its own cannot make uninstalling take them.
+TEST_F(PackageTable, HostileInstalledRecordsTouchNothingOutsideTheirOwnFiles) {
+  ASSERT_TRUE(Install(Simple("Other", "o")));
+  Package evil = Simple("../Other", "e");
+  WriteWholeFile(m_user + "evil.ved", package_writer::Bytes(package_writer::Record(evil)));
+  Package thief = Simple("Thief", "t");
+  Include stolen;
+  stolen.kind = 3;
+  stolen.filename = "Other.dat";
+  thief.includes.push_back(stolen);
+  thief.helpfile = "Other.ved";
+  WriteWholeFile(m_user + "Thief.ved", package_writer::Bytes(package_writer::Record(thief)));
+  m_ui.Clear();
+  m_table.LoadInstalledPackages();
+  EXPECT_EQ(m_ui.Messages(),
+            QStringList{"Error loading extension package: " + m_user + "evil.ved"});
+  ASSERT_EQ(m_table.FindPackage("Thief"), 1);
+  m_table.SetUsed(1);
+  EXPECT_EQ(m_table.ExtensionLibraryFiles(), QStringList()) << "no library of another name";
+  EXPECT_EQ(m_table.HelpPath(1), QString()) << "a record's help file is not opened";
+  m_table.ClearUsed(1);
+  m_ui.ReplyYesNo(true);
+  ASSERT_TRUE(m_table.UninstallPackage(1));
+  EXPECT_TRUE(QFileInfo::exists(m_user + "Other.dat"));
+  EXPECT_TRUE(QFileInfo::exists(m_user + "Other.ved"));
+  EXPECT_TRUE(QFileInfo::exists(m_user + "evil.ved")) << "not the table's to remove";
+}
+
+TEST_F(PackageTable, APackageThatNoLongerLoadsCanBeInstalledAgain) {
+  WriteWholeFile(m_user + "Again.ved", "damaged");
+  WriteWholeFile(m_user + "Again.dat", "stale");
+  m_table.LoadInstalledPackages();
+  EXPECT_EQ(m_table.PackageCount(), 0);
+  ASSERT_TRUE(Install(Simple("Again", "a")));
+  EXPECT_EQ(m_table.FindPackage("Again"), 0);
+  EXPECT_NE(ReadWholeFile(m_user + "Again.dat"), QByteArray("stale"));
+}
+
+TEST_F(PackageTable, HelpFilesKeepOnlyASafeExtension) {
+  const struct {
+    const char* stored;
+    const char* installed;
+    bool opens;
+  } rows[] = {{"manual.html", "Help.html", true},     {"C:\\docs\\a.txt", "Help.txt", true},
+              {"run.desktop", "Help.desktop", false}, {"evil.ved", "Help", false},
+              {"x.abcdefghijklmnopq", "Help", false}, {"noext", "Help", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stored);
+    Package p = Simple("Help", "h");
+    p.helpfile = row.stored;
+    p.help = "help";
+    m_ui.ReplyYesNo(true);
+    ASSERT_TRUE(Install(p));
+    const int index = m_table.FindPackage("Help");
+    EXPECT_EQ(m_table.PackageHelpFile(index), QString::fromUtf8(row.installed));
+    EXPECT_EQ(!m_table.HelpPath(index).isEmpty(), row.opens);
+  }
 }
 
 TEST_F(PackageTable, UninstallDeletesOnlyThePackagesOwnFiles) {
