@@ -228,13 +228,8 @@ TEST(Cli, FailedLoadsPrintTheMessagesAndExitNonZero) {
 
 TEST(Cli, PackagesAreReadInstalledListedAndUninstalled) {
   const QString folder = testing_support::FreshFolder();
-  behaviour::package_writer::Package package;
-  package.name = QStringLiteral("Glow");
-  behaviour::package_writer::Include include;
-  include.filename = QStringLiteral("glow.dll");
-  include.functions = {{"glow", "Glow", 1, "glow(x)", false, 1, 2}};
-  include.content = "glow";
-  package.includes = {include};
+  const auto package =
+      behaviour::package_writer::Simple(QStringLiteral("Glow"), QStringLiteral("glow"));
   const QString vex = folder + QStringLiteral("glow.vex");
   testing_support::WriteWholeFile(vex, behaviour::package_writer::PackageFile(package));
 

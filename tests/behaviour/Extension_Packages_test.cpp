@@ -20,6 +20,7 @@ using package_writer::Function;
 using package_writer::Include;
 using package_writer::Package;
 using package_writer::PackageFile;
+using package_writer::Simple;
 using testing_support::FreshFolder;
 using testing_support::ReadWholeFile;
 using testing_support::WriteWholeFile;
@@ -45,20 +46,6 @@ Package Effects() {
   gml.functions = {{"fx_more", "more", 2, "fx_more(a, b)", false, 2, 1}};
   gml.content = "code";
   p.includes = {dll, library, gml};
-  return p;
-}
-
-Package Simple(const QString& name, const QString& function, const QStringList& uses = {},
-               bool hidden = false) {
-  Package p;
-  p.name = name;
-  p.hidden = hidden;
-  p.uses = uses;
-  Include include;
-  include.filename = name + QStringLiteral(".dll");
-  include.functions = {{function, function, 1, function + QStringLiteral("()"), false, 0, 2}};
-  include.content = name.toUtf8();
-  p.includes = {include};
   return p;
 }
 

@@ -50,6 +50,22 @@ struct Package {
   std::optional<std::int32_t> includeCount;
 };
 
+// A package of one file with one function `function(x)` of one argument, its content the
+// package's name.
+inline Package Simple(const QString& name, const QString& function, const QStringList& uses = {},
+                      bool hidden = false) {
+  Package p;
+  p.name = name;
+  p.hidden = hidden;
+  p.uses = uses;
+  Include include;
+  include.filename = name + QStringLiteral(".dll");
+  include.functions = {{function, function, 1, function + QStringLiteral("(x)"), false, 1, 2}};
+  include.content = name.toUtf8();
+  p.includes = {include};
+  return p;
+}
+
 // The package record, as a ".ved" holds it.
 inline model::CStream Record(const Package& p) {
   model::CStream s;

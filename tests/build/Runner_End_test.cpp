@@ -33,13 +33,8 @@ QString RunCli(const QStringList& arguments, int& exitCode) {
 TEST(RunnerEndToEnd, ABuiltGameShowsItsFirstRoomTracesEverySectionAndEndsOnSigterm) {
   const QString folder = FreshFolder();
   // A package installed for this user and used by the game goes into it.
-  behaviour::package_writer::Package package;
-  package.name = QStringLiteral("Sparkle");
-  behaviour::package_writer::Include include;
-  include.filename = QStringLiteral("sparkle.dll");
-  include.functions = {{"sparkle", "Sparkle", 1, "sparkle(x)", false, 1, 2}};
-  include.content = "sparkle code";
-  package.includes = {include};
+  const auto package =
+      behaviour::package_writer::Simple(QStringLiteral("Sparkle"), QStringLiteral("sparkle"));
   testing_support::WriteWholeFile(folder + QStringLiteral("sparkle.vex"),
                                   behaviour::package_writer::PackageFile(package));
   int installed = -1;

@@ -21,16 +21,7 @@ using testing_support::FreshFolder;
 using testing_support::LaidOutInFull;
 
 Package Named(const QString& name, bool hidden = false) {
-  Package p;
-  p.name = name;
-  p.hidden = hidden;
-  Include include;
-  include.filename = name + QStringLiteral(".dll");
-  include.functions = {
-      {name.toLower(), name, 1, name.toLower() + QStringLiteral("()"), false, 0, 2}};
-  include.content = "x";
-  p.includes = {include};
-  return p;
+  return package_writer::Simple(name, name.toLower(), {}, hidden);
 }
 
 class ExtensionFormTest : public ::testing::Test {
