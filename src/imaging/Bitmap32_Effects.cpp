@@ -113,6 +113,20 @@ void QuarterTurn(TBitmap32& bm, bool ninety, bool resize) {
   bm = std::move(out);
 }
 
+// For each row offset 0..r of a disc of radius r, the largest column offset inside it
+// (dx² + dy² ≤ r²).
+std::vector<std::int32_t> DiscHalfWidths(std::int32_t r) {
+  std::vector<std::int32_t> half(static_cast<std::size_t>(r) + 1);
+  std::int32_t x = r;
+  for (std::int32_t dy = 0; dy <= r; ++dy) {
+    while (std::int64_t{x} * x + std::int64_t{dy} * dy > std::int64_t{r} * r) {
+      --x;
+    }
+    half[static_cast<std::size_t>(dy)] = x;
+  }
+  return half;
+}
+
 // The squared-distance attenuation of glow: full strength near, then halved, eighths and
 // sixteenths towards the rim.
 std::int32_t Attenuated(std::int32_t m, std::int64_t d, std::int64_t near, std::int64_t mid,
@@ -492,21 +506,38 @@ void Outline(TBitmap32& bm, TColor32 col, bool inside, bool remove, bool smooth,
   if (remove) {
     bm.Fill(kTransparent32, kBlendCopy);
   }
-  const std::int32_t r = std::max(ww, 0);
-  for (std::int32_t i = 0; i < bm.s_h; ++i) {
-    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+  // Each row of the disc is a span; counting the solid pixels of a span from the row's running
+  // count makes the work grow with the radius, not with its square.
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  // Beyond the picture's diagonal a larger disc finds nothing more.
+  const std::int32_t r = std::clamp(ww, 0, w + h);
+  std::vector<std::int32_t> solidBefore(static_cast<std::size_t>(h) * (w + 1), 0);
+  for (std::int32_t i = 0; i < h; ++i) {
+    std::int32_t* row = solidBefore.data() + static_cast<std::size_t>(i) * (w + 1);
+    for (std::int32_t j = 0; j < w; ++j) {
+      row[j + 1] = row[j] + (Alpha32(At(reference, j, i)) > 0 ? 1 : 0);
+    }
+  }
+  const std::vector<std::int32_t> half = DiscHalfWidths(r);
+  for (std::int32_t i = 0; i < h; ++i) {
+    for (std::int32_t j = 0; j < w; ++j) {
       const bool solid = Alpha32(At(reference, j, i)) > 0;
       if (solid != inside) {
         continue;
       }
       bool other = false;
       for (std::int32_t dy = -r; dy <= r && !other; ++dy) {
-        for (std::int32_t dx = -r; dx <= r && !other; ++dx) {
-          if (dx * dx + dy * dy > r * r || !Inside(reference, j + dx, i + dy)) {
-            continue;
-          }
-          other = (Alpha32(At(reference, j + dx, i + dy)) > 0) != solid;
+        const std::int32_t y = i + dy;
+        if (y < 0 || y >= h) {
+          continue;
         }
+        const std::int32_t span = half[static_cast<std::size_t>(std::abs(dy))];
+        const std::int32_t lo = std::max(j - span, 0);
+        const std::int32_t hi = std::min(j + span, w - 1);
+        const std::int32_t* row = solidBefore.data() + static_cast<std::size_t>(y) * (w + 1);
+        const std::int32_t solids = row[hi + 1] - row[lo];
+        other = solid ? solids < hi - lo + 1 : solids > 0;
       }
       if (other) {
         At(bm, j, i) = col;

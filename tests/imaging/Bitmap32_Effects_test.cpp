@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,53 @@ TEST(Effects, OutlineSmoothAndBleedWorkOnTheEdgeOfTheVisiblePart) {
   EXPECT_EQ(bleed.GetPixel(1, 1), 0x00FF0000u) << "from above";
   EXPECT_EQ(bleed.GetPixel(1, 2), 0x0000FF00u) << "from the left";
   EXPECT_EQ(Alpha32(bleed.GetPixel(1, 0)), 255);
+}
+
+// The outline as literally stated: every pixel of the disc looked at.
+void LiteralOutline(TBitmap32& bm, TColor32 col, bool inside, bool remove, std::int32_t r) {
+  const TBitmap32 reference = bm;
+  if (remove) {
+    bm.Fill(kClear, kBlendCopy);
+  }
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      const bool solid = Alpha32(reference.GetPixel(j, i)) > 0;
+      if (solid != inside) {
+        continue;
+      }
+      bool other = false;
+      for (std::int32_t dy = -r; dy <= r; ++dy) {
+        for (std::int32_t dx = -r; dx <= r; ++dx) {
+          const std::int32_t x = j + dx;
+          const std::int32_t y = i + dy;
+          if (dx * dx + dy * dy <= r * r && x >= 0 && y >= 0 && x < bm.s_w && y < bm.s_h) {
+            other = other || (Alpha32(reference.GetPixel(x, y)) > 0) != solid;
+          }
+        }
+      }
+      if (other) {
+        bm.SetPixel(j, i, col);
+      }
+    }
+  }
+}
+
+TEST(Effects, TheBoundedOutlineEqualsTheLiteralOneOnRandomPictures) {
+  std::mt19937 random(2026);
+  for (int round = 0; round < 60; ++round) {
+    TBitmap32 bm(1 + static_cast<std::int32_t>(random() % 17),
+                 1 + static_cast<std::int32_t>(random() % 17));
+    for (TColor32& pixel : bm.s_data) {
+      pixel = random() % 3 == 0 ? kRed : kClear;
+    }
+    const std::int32_t r = static_cast<std::int32_t>(random() % 8) + (round == 0 ? 40 : 0);
+    const bool inside = random() % 2 == 0;
+    const bool remove = random() % 2 == 0;
+    TBitmap32 fast = bm;
+    Outline(fast, kBlue, inside, remove, false, r);
+    LiteralOutline(bm, kBlue, inside, remove, r);
+    EXPECT_EQ(fast.s_data, bm.s_data) << "round " << round << ", radius " << r;
+  }
 }
 
 TEST(Effects, ScaleAndSkewKeepTheCanvas) {
