@@ -127,20 +127,77 @@ std::vector<std::int32_t> DiscHalfWidths(std::int32_t r) {
   return half;
 }
 
-// The squared-distance attenuation of glow: full strength near, then halved, eighths and
-// sixteenths towards the rim.
-std::int32_t Attenuated(std::int32_t m, std::int64_t d, std::int64_t near, std::int64_t mid,
-                        std::int64_t far) {
-  if (d < near) {
-    return m;
+// For every pixel, the largest value of `values` (w x h) within the disc of squared radius
+// `r2` around it; positions outside the picture count as `outside`. Each row of the disc is a
+// window, and the windows of one width are the running maxima of one pass over every row, so
+// the work grows with the radius, not with its square.
+std::vector<std::uint8_t> DiscMaxima(const std::vector<std::uint8_t>& values, std::int32_t w,
+                                     std::int32_t h, std::int64_t r2, std::uint8_t outside) {
+  std::vector<std::uint8_t> result(values.size(), 0);
+  std::int32_t r = 0;
+  while (std::int64_t{r + 1} * (r + 1) <= r2) {
+    ++r;
   }
-  if (d < mid) {
-    return m >> 1;
+  std::vector<std::int32_t> half(static_cast<std::size_t>(r) + 1);
+  for (std::int32_t dy = 0, x = r; dy <= r; ++dy) {
+    while (std::int64_t{x} * x + std::int64_t{dy} * dy > r2) {
+      --x;
+    }
+    half[static_cast<std::size_t>(dy)] = x;
   }
-  if (d < far) {
-    return m >> 3;
+  std::vector<std::uint8_t> windows(values.size());
+  std::vector<std::uint8_t> padded;
+  std::vector<std::uint8_t> prefix;
+  std::vector<std::uint8_t> suffix;
+  for (std::int32_t v = 0; v <= r; ++v) {
+    if (std::ranges::find(half, v) == half.end()) {
+      continue;
+    }
+    // Running maxima over windows of 2v + 1 in blocks of that length: each window is the
+    // suffix of one block and the prefix of the next.
+    const std::int32_t k = 2 * v + 1;
+    const std::size_t length = static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(v);
+    padded.assign(length, outside);
+    prefix.resize(length);
+    suffix.resize(length);
+    for (std::int32_t y = 0; y < h; ++y) {
+      std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(y) * w, w, padded.begin() + v);
+      for (std::size_t x = 0; x < length; ++x) {
+        prefix[x] =
+            x % static_cast<std::size_t>(k) == 0 ? padded[x] : std::max(prefix[x - 1], padded[x]);
+      }
+      for (std::size_t x = length; x-- > 0;) {
+        suffix[x] = (x + 1) % static_cast<std::size_t>(k) == 0 || x + 1 == length
+                        ? padded[x]
+                        : std::max(suffix[x + 1], padded[x]);
+      }
+      std::uint8_t* out = windows.data() + static_cast<std::size_t>(y) * w;
+      for (std::int32_t j = 0; j < w; ++j) {
+        out[j] = std::max(suffix[static_cast<std::size_t>(j)],
+                          prefix[static_cast<std::size_t>(j) + 2 * static_cast<std::size_t>(v)]);
+      }
+    }
+    for (std::int32_t dy = -r; dy <= r; ++dy) {
+      if (half[static_cast<std::size_t>(std::abs(dy))] != v) {
+        continue;
+      }
+      for (std::int32_t i = 0; i < h; ++i) {
+        std::uint8_t* row = result.data() + static_cast<std::size_t>(i) * w;
+        const std::int32_t y = i + dy;
+        if (y < 0 || y >= h) {
+          for (std::int32_t j = 0; j < w; ++j) {
+            row[j] = std::max(row[j], outside);
+          }
+          continue;
+        }
+        const std::uint8_t* from = windows.data() + static_cast<std::size_t>(y) * w;
+        for (std::int32_t j = 0; j < w; ++j) {
+          row[j] = std::max(row[j], from[j]);
+        }
+      }
+    }
   }
-  return m >> 4;
+  return result;
 }
 
 }  // namespace
@@ -553,36 +610,55 @@ void Glow(TBitmap32& bm, TColor32 col, std::int32_t size, bool inside) {
   if (bm.Empty()) {
     return;
   }
-  const std::int32_t b = std::max(size, 0) + 2;
+  size = std::max(size, 0);
+  const std::int32_t b = size + 2;
   const std::int64_t near = std::int64_t{size - 2} * (size - 2);
   const std::int64_t mid = std::int64_t{size} * size;
   const std::int64_t far = std::int64_t{size + 1} * (size + 1);
+  const std::int64_t rim = std::int64_t{b} * b;
   const std::int32_t A = Alpha32(col);
   const TBitmap32 copy = bm;
-  // The strongest attenuated strength over the disc around each pixel.
-  const auto strongest = [&](std::int32_t j, std::int32_t i) {
-    std::int32_t g = 0;
-    for (std::int32_t dy = -b; dy <= b && g < 255; ++dy) {
-      for (std::int32_t dx = -b; dx <= b && g < 255; ++dx) {
-        const std::int64_t d = std::int64_t{dx} * dx + std::int64_t{dy} * dy;
-        if (d > std::int64_t{b} * b) {
-          continue;
-        }
-        std::int32_t m = 0;
-        if (inside) {
-          m = Inside(copy, j + dx, i + dy) ? 255 - Alpha32(At(copy, j + dx, i + dy)) : 255;
-        } else if (Inside(copy, j + dx, i + dy)) {
-          m = Alpha32(At(copy, j + dx, i + dy));
-        }
-        g = std::max(g, Attenuated(m, d, near, mid, far));
-      }
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  // Each sample's strength; outside the picture it is 255 inside the image and 0 around it.
+  std::vector<std::uint8_t> strength(bm.s_data.size());
+  for (std::size_t k = 0; k < strength.size(); ++k) {
+    const std::uint8_t alpha = Alpha32(copy.s_data[k]);
+    strength[k] = inside ? static_cast<std::uint8_t>(255 - alpha) : alpha;
+  }
+  const std::uint8_t outside = inside ? 255 : 0;
+  // The attenuation only grows with the distance, so the strongest attenuated sample is the
+  // largest of: the strongest sample of each band's whole disc, shifted by that band's shift
+  // (a nearer sample counted there with a larger shift never beats its own band).
+  const struct {
+    std::int64_t from;
+    std::int64_t to;  // exclusive
+    int shift;
+  } bands[] = {{0, near, 0},
+               {near, mid, 1},
+               {std::max(near, mid), far, 3},
+               {std::max({near, mid, far}), rim + 1, 4}};
+  std::vector<std::uint8_t> strongest(strength.size(), 0);
+  // A disc beyond the picture's diagonal finds nothing more.
+  const std::int64_t cover = std::int64_t{w + h} * (w + h);
+  for (const auto& band : bands) {
+    const std::int64_t last = std::min(band.to, rim + 1) - 1;
+    if (last < band.from) {
+      continue;
     }
-    return g;
-  };
+    const std::vector<std::uint8_t> maxima =
+        DiscMaxima(strength, w, h, std::min(last, cover), outside);
+    for (std::size_t k = 0; k < strongest.size(); ++k) {
+      strongest[k] = std::max(strongest[k], static_cast<std::uint8_t>(maxima[k] >> band.shift));
+    }
+  }
   TBitmap32 glow(bm.s_w, bm.s_h, col);
   for (std::int32_t i = 0; i < bm.s_h; ++i) {
     for (std::int32_t j = 0; j < bm.s_w; ++j) {
-      At(glow, j, i) = WithAlpha(col, static_cast<std::uint8_t>(A * strongest(j, i) / 255));
+      At(glow, j, i) = WithAlpha(
+          col,
+          static_cast<std::uint8_t>(
+              A * strongest[static_cast<std::size_t>(i) * static_cast<std::size_t>(w) + j] / 255));
     }
   }
   Blur(glow, b / 4, false, true);

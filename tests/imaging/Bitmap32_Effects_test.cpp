@@ -218,6 +218,67 @@ TEST(Effects, TheBoundedOutlineEqualsTheLiteralOneOnRandomPictures) {
   }
 }
 
+// Glow as literally stated: every sample of the disc attenuated by its distance.
+void LiteralGlow(TBitmap32& bm, TColor32 col, std::int32_t size, bool inside) {
+  const std::int32_t b = size + 2;
+  const std::int64_t near = std::int64_t{size - 2} * (size - 2);
+  const std::int64_t mid = std::int64_t{size} * size;
+  const std::int64_t far = std::int64_t{size + 1} * (size + 1);
+  const TBitmap32 copy = bm;
+  TBitmap32 glow(bm.s_w, bm.s_h, col);
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      std::int32_t g = 0;
+      for (std::int32_t dy = -b; dy <= b; ++dy) {
+        for (std::int32_t dx = -b; dx <= b; ++dx) {
+          const std::int64_t d = std::int64_t{dx} * dx + std::int64_t{dy} * dy;
+          if (d > std::int64_t{b} * b) {
+            continue;
+          }
+          const std::int32_t x = j + dx;
+          const std::int32_t y = i + dy;
+          const bool in = x >= 0 && y >= 0 && x < bm.s_w && y < bm.s_h;
+          std::int32_t m = inside ? (in ? 255 - Alpha32(copy.GetPixel(x, y)) : 255)
+                                  : (in ? Alpha32(copy.GetPixel(x, y)) : 0);
+          if (d >= near) {
+            m >>= d < mid ? 1 : d < far ? 3 : 4;
+          }
+          g = std::max(g, m);
+        }
+      }
+      glow.SetPixel(j, i, (col & 0x00FFFFFFu) | (TColor32(Alpha32(col) * g / 255) << 24));
+    }
+  }
+  Blur(glow, b / 4, false, true);
+  if (inside) {
+    bm.Draw(0, 0, glow, kBlendNormal);
+    for (std::size_t k = 0; k < bm.s_data.size(); ++k) {
+      bm.s_data[k] = (bm.s_data[k] & 0x00FFFFFFu) | (copy.s_data[k] & 0xFF000000u);
+    }
+    return;
+  }
+  bm = glow;
+  bm.Draw(0, 0, copy, kBlendNormal);
+}
+
+TEST(Effects, TheBoundedGlowEqualsTheLiteralOneOnRandomPictures) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    TBitmap32 bm(1 + static_cast<std::int32_t>(random() % 19),
+                 1 + static_cast<std::int32_t>(random() % 19));
+    for (TColor32& pixel : bm.s_data) {
+      pixel =
+          random() % 3 == 0 ? (static_cast<TColor32>(random() % 256) << 24) | 0x00FF0000u : kClear;
+    }
+    const std::int32_t size = static_cast<std::int32_t>(random() % 9);
+    const bool inside = random() % 2 == 0;
+    TBitmap32 fast = bm;
+    Glow(fast, 0xC000FF00u, size, inside);
+    LiteralGlow(bm, 0xC000FF00u, size, inside);
+    EXPECT_EQ(fast.s_data, bm.s_data) << "round " << round << ", size " << size;
+  }
+}
+
 TEST(Effects, ScaleAndSkewKeepTheCanvas) {
   TBitmap32 bm = Picture({"rrrr", "rrrr", "rrrr", "rrrr"});
   Scale(bm, 0.5, 0.5);
