@@ -127,77 +127,93 @@ std::vector<std::int32_t> DiscHalfWidths(std::int32_t r) {
   return half;
 }
 
-// For every pixel, the largest value of `values` (w x h) within the disc of squared radius
-// `r2` around it; positions outside the picture count as `outside`. Each row of the disc is a
-// window, and the windows of one width are the running maxima of one pass over every row, so
-// the work grows with the radius, not with its square.
-std::vector<std::uint8_t> DiscMaxima(const std::vector<std::uint8_t>& values, std::int32_t w,
-                                     std::int32_t h, std::int64_t r2, std::uint8_t outside) {
-  std::vector<std::uint8_t> result(values.size(), 0);
-  std::int32_t r = 0;
-  while (std::int64_t{r + 1} * (r + 1) <= r2) {
-    ++r;
-  }
-  std::vector<std::int32_t> half(static_cast<std::size_t>(r) + 1);
-  for (std::int32_t dy = 0, x = r; dy <= r; ++dy) {
-    while (std::int64_t{x} * x + std::int64_t{dy} * dy > r2) {
-      --x;
+// For every pixel and every squared radius of `r2s`, the largest value of `values` (w x h)
+// within that disc around it; positions outside the picture count as `outside`. Each row of a
+// disc is a window, and the windows of one width are the running maxima of one pass over every
+// row, shared by all the discs, so the work grows with the radius, not with its square.
+std::vector<std::vector<std::uint8_t>> DiscMaxima(const std::vector<std::uint8_t>& values,
+                                                  std::int32_t w, std::int32_t h,
+                                                  const std::vector<std::int64_t>& r2s,
+                                                  std::uint8_t outside) {
+  struct Disc {
+    std::int32_t r = 0;
+    std::vector<std::int32_t> half;  // by row offset
+  };
+  std::vector<Disc> discs;
+  std::int32_t largest = 0;
+  for (const std::int64_t r2 : r2s) {
+    Disc disc;
+    while (std::int64_t{disc.r + 1} * (disc.r + 1) <= r2) {
+      ++disc.r;
     }
-    half[static_cast<std::size_t>(dy)] = x;
+    disc.half.resize(static_cast<std::size_t>(disc.r) + 1);
+    for (std::int32_t dy = 0, x = disc.r; dy <= disc.r; ++dy) {
+      while (std::int64_t{x} * x + std::int64_t{dy} * dy > r2) {
+        --x;
+      }
+      disc.half[static_cast<std::size_t>(dy)] = x;
+    }
+    largest = std::max(largest, disc.r);
+    discs.push_back(std::move(disc));
   }
+  std::vector<std::vector<std::uint8_t>> results(discs.size(),
+                                                 std::vector<std::uint8_t>(values.size(), 0));
   std::vector<std::uint8_t> windows(values.size());
   std::vector<std::uint8_t> padded;
   std::vector<std::uint8_t> prefix;
   std::vector<std::uint8_t> suffix;
-  for (std::int32_t v = 0; v <= r; ++v) {
-    if (std::ranges::find(half, v) == half.end()) {
+  for (std::int32_t v = 0; v <= largest; ++v) {
+    if (std::ranges::none_of(discs, [v](const Disc& disc) {
+          return std::ranges::find(disc.half, v) != disc.half.end();
+        })) {
       continue;
     }
     // Running maxima over windows of 2v + 1 in blocks of that length: each window is the
     // suffix of one block and the prefix of the next.
-    const std::int32_t k = 2 * v + 1;
-    const std::size_t length = static_cast<std::size_t>(w) + 2 * static_cast<std::size_t>(v);
+    const std::size_t k = 2 * static_cast<std::size_t>(v) + 1;
+    const std::size_t length = static_cast<std::size_t>(w) + k - 1;
     padded.assign(length, outside);
     prefix.resize(length);
     suffix.resize(length);
     for (std::int32_t y = 0; y < h; ++y) {
       std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(y) * w, w, padded.begin() + v);
       for (std::size_t x = 0; x < length; ++x) {
-        prefix[x] =
-            x % static_cast<std::size_t>(k) == 0 ? padded[x] : std::max(prefix[x - 1], padded[x]);
+        prefix[x] = x % k == 0 ? padded[x] : std::max(prefix[x - 1], padded[x]);
       }
       for (std::size_t x = length; x-- > 0;) {
-        suffix[x] = (x + 1) % static_cast<std::size_t>(k) == 0 || x + 1 == length
-                        ? padded[x]
-                        : std::max(suffix[x + 1], padded[x]);
+        suffix[x] =
+            (x + 1) % k == 0 || x + 1 == length ? padded[x] : std::max(suffix[x + 1], padded[x]);
       }
       std::uint8_t* out = windows.data() + static_cast<std::size_t>(y) * w;
       for (std::int32_t j = 0; j < w; ++j) {
         out[j] = std::max(suffix[static_cast<std::size_t>(j)],
-                          prefix[static_cast<std::size_t>(j) + 2 * static_cast<std::size_t>(v)]);
+                          prefix[static_cast<std::size_t>(j) + k - 1]);
       }
     }
-    for (std::int32_t dy = -r; dy <= r; ++dy) {
-      if (half[static_cast<std::size_t>(std::abs(dy))] != v) {
-        continue;
-      }
-      for (std::int32_t i = 0; i < h; ++i) {
-        std::uint8_t* row = result.data() + static_cast<std::size_t>(i) * w;
-        const std::int32_t y = i + dy;
-        if (y < 0 || y >= h) {
-          for (std::int32_t j = 0; j < w; ++j) {
-            row[j] = std::max(row[j], outside);
-          }
+    for (std::size_t d = 0; d < discs.size(); ++d) {
+      const Disc& disc = discs[d];
+      for (std::int32_t dy = -disc.r; dy <= disc.r; ++dy) {
+        if (disc.half[static_cast<std::size_t>(std::abs(dy))] != v) {
           continue;
         }
-        const std::uint8_t* from = windows.data() + static_cast<std::size_t>(y) * w;
-        for (std::int32_t j = 0; j < w; ++j) {
-          row[j] = std::max(row[j], from[j]);
+        for (std::int32_t i = 0; i < h; ++i) {
+          std::uint8_t* row = results[d].data() + static_cast<std::size_t>(i) * w;
+          const std::int32_t y = i + dy;
+          if (y < 0 || y >= h) {
+            for (std::int32_t j = 0; j < w; ++j) {
+              row[j] = std::max(row[j], outside);
+            }
+            continue;
+          }
+          const std::uint8_t* from = windows.data() + static_cast<std::size_t>(y) * w;
+          for (std::int32_t j = 0; j < w; ++j) {
+            row[j] = std::max(row[j], from[j]);
+          }
         }
       }
     }
   }
-  return result;
+  return results;
 }
 
 }  // namespace
@@ -638,18 +654,23 @@ void Glow(TBitmap32& bm, TColor32 col, std::int32_t size, bool inside) {
                {near, mid, 1},
                {std::max(near, mid), far, 3},
                {std::max({near, mid, far}), rim + 1, 4}};
-  std::vector<std::uint8_t> strongest(strength.size(), 0);
   // A disc beyond the picture's diagonal finds nothing more.
   const std::int64_t cover = std::int64_t{w + h} * (w + h);
+  std::vector<std::int64_t> radii;
+  std::vector<int> shifts;
   for (const auto& band : bands) {
     const std::int64_t last = std::min(band.to, rim + 1) - 1;
-    if (last < band.from) {
-      continue;
+    if (last >= band.from) {
+      radii.push_back(std::min(last, cover));
+      shifts.push_back(band.shift);
     }
-    const std::vector<std::uint8_t> maxima =
-        DiscMaxima(strength, w, h, std::min(last, cover), outside);
+  }
+  const std::vector<std::vector<std::uint8_t>> maxima = DiscMaxima(strength, w, h, radii, outside);
+  std::vector<std::uint8_t> strongest(strength.size(), 0);
+  for (std::size_t band = 0; band < maxima.size(); ++band) {
     for (std::size_t k = 0; k < strongest.size(); ++k) {
-      strongest[k] = std::max(strongest[k], static_cast<std::uint8_t>(maxima[k] >> band.shift));
+      strongest[k] =
+          std::max(strongest[k], static_cast<std::uint8_t>(maxima[band][k] >> shifts[band]));
     }
   }
   TBitmap32 glow(bm.s_w, bm.s_h, col);
