@@ -38,6 +38,12 @@ std::optional<QString> ConsoleUi::PromptText(const QString& caption, const QStri
   return std::nullopt;
 }
 
+std::optional<std::vector<int>> ConsoleUi::PromptNumbers(const QString& caption,
+                                                         const std::vector<NumberField>&) {
+  Print("prompt (cancelled): ", caption);
+  return std::nullopt;
+}
+
 // Progress is left out on the console: a script's output should be its result.
 void ConsoleUi::ProgressBegin(const QString&) {}
 void ConsoleUi::ProgressStep(int) {}

@@ -16,6 +16,8 @@ class ConsoleUi final : public Ui {
   bool AskOkCancel(const QString& question) override;
   std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
+  std::optional<std::vector<int>> PromptNumbers(const QString& caption,
+                                                const std::vector<NumberField>& fields) override;
   void ProgressBegin(const QString& text) override;
   void ProgressStep(int percent) override;
   void ProgressEnd() override;

@@ -17,6 +17,11 @@ RecordingUi& RecordingUi::ReplyText(std::optional<QString> text) {
   return *this;
 }
 
+RecordingUi& RecordingUi::ReplyNumbers(std::optional<std::vector<int>> values) {
+  m_replies.emplace_back(std::move(values));
+  return *this;
+}
+
 QStringList RecordingUi::Messages() const {
   QStringList texts;
   for (const Shown& shown : m_history) {
@@ -102,6 +107,20 @@ std::optional<QString> RecordingUi::TakeText(What what, const QString& text,
 std::optional<QString> RecordingUi::PromptText(const QString&, const QString& prompt,
                                                const QString&) {
   return TakeText(What::Prompt, prompt);
+}
+
+std::optional<std::vector<int>> RecordingUi::PromptNumbers(const QString& caption,
+                                                           const std::vector<NumberField>& fields) {
+  m_history.push_back({What::PromptNumbers, caption});
+  std::optional<std::vector<int>> values =
+      TakeReply<std::optional<std::vector<int>>>(caption).value_or(std::nullopt);
+  if (values) {
+    for (std::size_t i = values->size(); i < fields.size(); ++i) {
+      values->push_back(fields[i].value);
+    }
+    values->resize(fields.size());
+  }
+  return values;
 }
 
 void RecordingUi::ProgressBegin(const QString& text) {

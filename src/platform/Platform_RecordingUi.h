@@ -22,6 +22,7 @@ class RecordingUi final : public Ui {
     YesNoCancel,
     OkCancel,
     Prompt,
+    PromptNumbers,
     ProgressBegin,
     ProgressStep,
     ProgressEnd,
@@ -41,6 +42,7 @@ class RecordingUi final : public Ui {
   RecordingUi& ReplyYesNo(bool yes);
   RecordingUi& ReplyAnswer(Answer answer);
   RecordingUi& ReplyText(std::optional<QString> text);  // for prompts and file dialogs
+  RecordingUi& ReplyNumbers(std::optional<std::vector<int>> values);  // for number prompts
 
   const std::vector<Shown>& History() const { return m_history; }
   // The texts of messages only, in order.
@@ -61,6 +63,9 @@ class RecordingUi final : public Ui {
   bool AskOkCancel(const QString& question) override;
   std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
+  // Records the caption; a reply with fewer values than fields is filled from the fields.
+  std::optional<std::vector<int>> PromptNumbers(const QString& caption,
+                                                const std::vector<NumberField>& fields) override;
   void ProgressBegin(const QString& text) override;
   void ProgressStep(int percent) override;
   void ProgressEnd() override;
@@ -70,7 +75,7 @@ class RecordingUi final : public Ui {
                                       const QString& initialPath) override;
 
  private:
-  using Reply = std::variant<Answer, std::optional<QString>>;
+  using Reply = std::variant<Answer, std::optional<QString>, std::optional<std::vector<int>>>;
 
   template <typename T>
   std::optional<T> TakeReply(const QString& asked);

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +26,17 @@ class Ui {
   // Empty when the user cancels.
   virtual std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                             const QString& initial) = 0;
+
+  // One labelled whole number per field, each within its range. Empty when the user cancels;
+  // otherwise one value per field, in order.
+  struct NumberField {
+    QString label;
+    int value = 0;
+    int minimum = std::numeric_limits<int>::min();
+    int maximum = std::numeric_limits<int>::max();
+  };
+  virtual std::optional<std::vector<int>> PromptNumbers(const QString& caption,
+                                                        const std::vector<NumberField>& fields) = 0;
 
   // Begin and End pair up. A Begin inside another pair replaces the text of the one window that
   // shows, and the window closes with the outermost End.

@@ -329,6 +329,10 @@ class ReenteringUi final : public Ui {
   std::optional<QString> PromptText(const QString&, const QString&, const QString&) override {
     return {};
   }
+  std::optional<std::vector<int>> PromptNumbers(const QString&,
+                                                const std::vector<NumberField>&) override {
+    return {};
+  }
   void ProgressBegin(const QString&) override {}
   void ProgressStep(int) override {}
   void ProgressEnd() override {}

@@ -1,14 +1,19 @@
 #include "platform/ui/Platform_QtUi.h"
 
 #include "platform/Platform_Folders.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSpinBox>
 
 #include <algorithm>
 
@@ -124,6 +129,36 @@ std::optional<QString> QtUi::PromptText(const QString& caption, const QString& p
     return std::nullopt;
   }
   return dialog.textValue();
+}
+
+std::optional<std::vector<int>> QtUi::PromptNumbers(const QString& caption,
+                                                    const std::vector<NumberField>& fields) {
+  QDialog dialog(m_parent);
+  dialog.setWindowTitle(caption);
+  auto* form = new QFormLayout(&dialog);
+  std::vector<QSpinBox*> boxes;
+  for (const NumberField& field : fields) {
+    auto* box = new QSpinBox(&dialog);
+    box->setRange(field.minimum, field.maximum);
+    box->setValue(field.value);
+    form->addRow(PlainLabel(field.label, box), box);
+    boxes.push_back(box);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (!boxes.empty()) {
+    boxes.front()->selectAll();
+  }
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  std::vector<int> values;
+  for (const QSpinBox* box : boxes) {
+    values.push_back(box->value());
+  }
+  return values;
 }
 
 void QtUi::ProgressBegin(const QString& text) {

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -226,6 +227,34 @@ TEST(QtUi, PromptReturnsTheTextOrNothingOnCancel) {
   OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
   EXPECT_EQ(ui.PromptText(QStringLiteral("Rename"), QStringLiteral("Name:"), QString()),
             std::nullopt);
+}
+
+TEST(NumberPrompt, ReturnsOneValueInRangePerFieldOrNothingOnCancel) {
+  const std::vector<Ui::NumberField> fields = {{QStringLiteral("Width:"), 64, 1, 100},
+                                               {QStringLiteral("Height:"), -3}};
+  QtUi ui;
+  OnNextModal([](QWidget* modal) {
+    EXPECT_EQ(modal->windowTitle(), QStringLiteral("Create a new image"));
+    const QList<QSpinBox*> boxes = modal->findChildren<QSpinBox*>();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0]->value(), 64);
+    EXPECT_EQ(boxes[1]->value(), -3);
+    boxes[0]->setValue(500);  // beyond its maximum
+    qobject_cast<QDialog*>(modal)->accept();
+  });
+  EXPECT_EQ(ui.PromptNumbers(QStringLiteral("Create a new image"), fields),
+            (std::vector<int>{100, -3}));
+  OnNextModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+  EXPECT_EQ(ui.PromptNumbers(QStringLiteral("Create a new image"), fields), std::nullopt);
+
+  RecordingUi recording;
+  recording.ReplyNumbers(std::vector<int>{7}).ReplyNumbers(std::nullopt);
+  EXPECT_EQ(recording.PromptNumbers(QStringLiteral("Create a new image"), fields),
+            (std::vector<int>{7, -3}));
+  EXPECT_EQ(recording.PromptNumbers(QStringLiteral("Cropping the Images"), fields), std::nullopt);
+  EXPECT_EQ(recording.History()[1].text, QStringLiteral("Cropping the Images"));
+  EXPECT_EQ(recording.PromptNumbers(QStringLiteral("Unscripted"), fields), std::nullopt);
+  EXPECT_EQ(recording.Unexpected(), QStringList{QStringLiteral("Unscripted")});
 }
 
 TEST(QtUi, ProgressWindowFollowsBeginStepAndEnd) {
