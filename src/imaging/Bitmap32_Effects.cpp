@@ -1,12 +1,12 @@
 #include "imaging/Bitmap32_Effects.h"
 
-#include "platform/Support_Round.h"
+#include "imaging/Image_Draw.h"
 
-#include <QImage>
-#include <QPainter>
+#include "platform/Support_Round.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace imaging {
@@ -763,97 +763,174 @@ void Buttonize(TBitmap32& bm, TColor32 col, std::int32_t size, bool smooth) {
   bm.Draw(0, 0, layer, kBlendNormal);
 }
 
+namespace {
+
+// Per column, the rows a 1-pixel line from (0, y0) to (w, y1) covers, drawn as the drawing
+// module draws it: a pixel per step along the longer axis, the other coordinate rounded half
+// up, the end left out.
+std::vector<std::pair<std::int64_t, std::int64_t>> LineRows(std::int64_t w, std::int64_t y0,
+                                                            std::int64_t y1) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> rows(
+      static_cast<std::size_t>(w), {std::numeric_limits<std::int64_t>::max(), 0});
+  const std::int64_t dy = y1 - y0;
+  const std::int64_t steps = std::max(w, std::abs(dy));
+  const auto floorDiv = [](std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+  };
+  for (std::int64_t k = 0; k < steps; ++k) {
+    const std::int64_t x = w >= std::abs(dy) ? k : floorDiv(2 * k * w + steps, 2 * steps);
+    const std::int64_t y =
+        w >= std::abs(dy) ? y0 + floorDiv(2 * k * dy + steps, 2 * steps) : y0 + (dy > 0 ? k : -k);
+    if (x < w) {
+      auto& [lo, hi] = rows[static_cast<std::size_t>(x)];
+      hi = lo > hi ? y : std::max(hi, y);
+      lo = std::min(lo, y);
+    }
+  }
+  return rows;
+}
+
+// Smallest m with m² ≥ v.
+std::int64_t CeilSqrt(std::int64_t v) {
+  auto m = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
+  while (m > 0 && (m - 1) * (m - 1) >= v) {
+    --m;
+  }
+  while (m * m < v) {
+    ++m;
+  }
+  return m;
+}
+
+}  // namespace
+
+// Each figure of the gradient is a drawing of the drawing module (filled with a 1-pixel outline
+// of its own colour); every pixel takes the colour of the last figure over it, found in one
+// pass instead of drawing the figures one over the other.
 TBitmap32 GradientBitmap(std::int32_t w, std::int32_t h, TColor32 col1, std::int32_t kind,
                          TColor32 col2) {
   w = std::max(w, 1);
   h = std::max(h, 1);
-  QImage image(w, h, QImage::Format_RGB32);
-  const auto colour = [&](double t) {
-    return QColor::fromRgb(LerpColor32(col1 | 0xFF000000u, col2 | 0xFF000000u, t));
+  const TColor32 c1 = col1 | 0xFF000000u;
+  const TColor32 c2 = col2 | 0xFF000000u;
+  TBitmap32 result(w, h, c1);
+  const auto colour = [&](std::int64_t i, std::int64_t n) {
+    return LerpColor32(c1, c2, n > 0 ? static_cast<double>(i) / static_cast<double>(n) : 0.0);
   };
-  image.fill(QColor::fromRgb(col1 | 0xFF000000u));
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const auto pen = [&](double t) {
-      painter.setPen(QPen(colour(t), 1));
-      painter.setBrush(colour(t));
-    };
-    switch (kind) {
-      case 0:
+  const auto put = [&](std::int64_t x, std::int64_t y, TColor32 c) {
+    At(result, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)) = c;
+  };
+  switch (kind) {
+    case 0:
+    case 1:
+      for (std::int32_t y = 0; y < h; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
-          pen(static_cast<double>(x) / w);
-          painter.drawLine(x, 0, x, h);
+          put(x, y, kind == 0 ? colour(x, w) : colour(y, h));
         }
-        break;
-      case 1:
-        for (std::int32_t y = 0; y < h; ++y) {
-          pen(static_cast<double>(y) / h);
-          painter.drawLine(0, y, w, y);
-        }
-        break;
-      case 2:
-      case 3: {
-        const std::int32_t n = std::min(w, h) / 2;
-        for (std::int32_t i = 0; i <= n; ++i) {
-          pen(n > 0 ? static_cast<double>(i) / n : 0);
-          const QRect box(QPoint(i, i), QPoint(w - i, h - i));
-          kind == 2 ? painter.drawRect(box) : painter.drawEllipse(box);
-        }
-        break;
       }
-      case 4:
-      case 5: {
-        const std::int32_t n = (kind == 4 ? w : h) / 2;
-        for (std::int32_t i = 0; i <= n; ++i) {
-          pen(n > 0 ? static_cast<double>(i) / n : 0);
-          if (kind == 4) {
-            painter.drawLine(i, 0, i, h);
-            painter.drawLine(w - i, 0, w - i, h);
-          } else {
-            painter.drawLine(0, i, w, i);
-            painter.drawLine(0, h - i, w, h - i);
-          }
+      break;
+    case 2: {
+      const std::int64_t n = std::min(w, h) / 2;
+      for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+          put(x, y, colour(std::min<std::int64_t>({x, y, w - 1 - x, h - 1 - y, n}), n));
         }
-        break;
       }
-      case 6:
-      case 7:
-        for (std::int32_t i = 0; i <= h; ++i) {
-          pen(static_cast<double>(i) / h);
-          if (kind == 6) {
-            painter.drawLine(0, i, w, i + h);
-            painter.drawLine(0, -i, w, h - i);
-          } else {
-            painter.drawLine(0, i + h, w, i);
-            painter.drawLine(0, h - i, w, -i);
-          }
-        }
-        break;
-      case 8:
-      case 9:
-      case 10:
-      case 11: {
-        const QPoint corner = kind == 8    ? QPoint(0, 0)
-                              : kind == 9  ? QPoint(w, 0)
-                              : kind == 10 ? QPoint(0, h)
-                                           : QPoint(w, h);
-        const std::int32_t n = std::min(w, h);
-        for (std::int32_t f = n; f >= 1; --f) {
-          const QColor c = QColor::fromRgb(
-              LerpColor32(col2 | 0xFF000000u, col1 | 0xFF000000u, static_cast<double>(f) / n));
-          painter.setPen(QPen(c, 1));
-          painter.setBrush(c);
-          painter.drawEllipse(corner, f, f);
-        }
-        break;
-      }
-      default:
-        break;
+      break;
     }
+    case 3: {
+      // The ellipses are nested, so each pixel's last one is found from the rings of a row.
+      const std::int32_t n = std::min(w, h) / 2;
+      const auto span = [&](std::int32_t i, std::int32_t y) {
+        return i <= n && i <= w - 1 - i && i <= h - 1 - i
+                   ? EllipseRowSpan(i, i, w - 1 - i, h - 1 - i, y)
+                   : TSpan{};
+      };
+      for (std::int32_t y = 0; y < h; ++y) {
+        TSpan outer = span(0, y);
+        for (std::int32_t i = 0; outer.first <= outer.last; ++i) {
+          const TSpan inner = span(i + 1, y);
+          const TColor32 c = colour(i, n);
+          const bool hollow = inner.first <= inner.last;
+          for (std::int64_t x = outer.first; x <= (hollow ? inner.first - 1 : outer.last); ++x) {
+            put(x, y, c);
+          }
+          for (std::int64_t x = hollow ? inner.last + 1 : outer.last + 1; x <= outer.last; ++x) {
+            put(x, y, c);
+          }
+          outer = inner;
+        }
+      }
+      break;
+    }
+    case 4:
+    case 5: {
+      const std::int64_t n = (kind == 4 ? w : h) / 2;
+      const std::int64_t length = kind == 4 ? w : h;
+      for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+          const std::int64_t v = kind == 4 ? x : y;
+          std::int64_t last = -1;
+          if (v <= n) {
+            last = v;
+          }
+          if (length - v <= n) {
+            last = std::max(last, length - v);
+          }
+          if (last >= 0) {
+            put(x, y, colour(last, n));
+          }
+        }
+      }
+      break;
+    }
+    case 6:
+    case 7: {
+      // Line i of the first set is the base line moved down by i, of the second moved up.
+      const auto rows = kind == 6 ? LineRows(w, 0, h) : LineRows(w, h, 0);
+      for (std::int32_t x = 0; x < w; ++x) {
+        const auto [lo, hi] = rows[static_cast<std::size_t>(x)];
+        if (lo > hi) {
+          continue;
+        }
+        for (std::int32_t y = 0; y < h; ++y) {
+          std::int64_t last = -1;
+          if (std::min<std::int64_t>(h, y - lo) >= std::max<std::int64_t>(0, y - hi)) {
+            last = std::min<std::int64_t>(h, y - lo);
+          }
+          if (std::min<std::int64_t>(h, hi - y) >= std::max<std::int64_t>(0, lo - y)) {
+            last = std::max(last, std::min<std::int64_t>(h, hi - y));
+          }
+          if (last >= 0) {
+            put(x, y, colour(last, h));
+          }
+        }
+      }
+      break;
+    }
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
+      // The smallest circle around the corner that holds the pixel's centre is drawn last.
+      const std::int64_t cx = kind == 9 || kind == 11 ? w : 0;
+      const std::int64_t cy = kind == 10 || kind == 11 ? h : 0;
+      const std::int64_t n = std::min(w, h);
+      for (std::int32_t y = 0; y < h; ++y) {
+        const std::int64_t dy = 2 * std::int64_t{y} + 1 - 2 * cy;
+        for (std::int32_t x = 0; x < w; ++x) {
+          const std::int64_t dx = 2 * std::int64_t{x} + 1 - 2 * cx;
+          const std::int64_t f = (CeilSqrt(dx * dx + dy * dy) + 1) / 2;
+          if (f <= n) {
+            put(x, y, LerpColor32(c2, c1, static_cast<double>(f) / static_cast<double>(n)));
+          }
+        }
+      }
+      break;
+    }
+    default:
+      break;
   }
-  TBitmap32 result(image.convertToFormat(QImage::Format_ARGB32));
-  Solid(result);
   if (Alpha32(col1) != 255) {
     Transparency(result, Alpha32(col1), false);
   }

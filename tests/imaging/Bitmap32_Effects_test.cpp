@@ -1,5 +1,7 @@
 #include "imaging/Bitmap32_Effects.h"
 
+#include "imaging/Image_Draw.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -332,6 +334,94 @@ TEST(Effects, GradientsRunFromTheFirstColourToTheSecond) {
   TBitmap32 picture(10, 4, 0x80FFFFFFu);
   Gradient(picture, kRed, kBlue, 0, true, false);
   EXPECT_EQ(picture.GetPixel(0, 0), 0x80FF0000u) << "colour replaced, alpha kept";
+}
+
+// The gradient as its figures drawn one over the other by the drawing module, each filled and
+// outlined in its own colour with a 1-pixel pen.
+TBitmap32 LiteralGradient(std::int32_t w, std::int32_t h, TColor32 c1, std::int32_t kind,
+                          TColor32 c2) {
+  TBitmap32 bm(w, h, c1);
+  TDrawSettings s;
+  s.blendMode = kBlendCopy;
+  const auto use = [&](TColor32 c) { s.penColor = s.fillColor = c; };
+  const auto t = [](std::int32_t i, std::int32_t n) {
+    return n > 0 ? static_cast<double>(i) / n : 0.0;
+  };
+  switch (kind) {
+    case 0:
+      for (std::int32_t x = 0; x < w; ++x) {
+        use(LerpColor32(c1, c2, t(x, w)));
+        DrawLine(bm, x, 0, x, h, 0, s);
+      }
+      break;
+    case 1:
+      for (std::int32_t y = 0; y < h; ++y) {
+        use(LerpColor32(c1, c2, t(y, h)));
+        DrawLine(bm, 0, y, w, y, 0, s);
+      }
+      break;
+    case 2:
+    case 3:
+      for (std::int32_t i = 0, n = std::min(w, h) / 2; i <= n; ++i) {
+        use(LerpColor32(c1, c2, t(i, n)));
+        if (i <= w - 1 - i && i <= h - 1 - i) {
+          DrawShape(bm, i, i, w - 1 - i, h - 1 - i, kind == 2 ? kShapeRectangle : kShapeEllipse,
+                    true, s);
+        }
+      }
+      break;
+    case 4:
+    case 5:
+      for (std::int32_t i = 0, n = (kind == 4 ? w : h) / 2; i <= n; ++i) {
+        use(LerpColor32(c1, c2, t(i, n)));
+        if (kind == 4) {
+          DrawLine(bm, i, 0, i, h, 0, s);
+          DrawLine(bm, w - i, 0, w - i, h, 0, s);
+        } else {
+          DrawLine(bm, 0, i, w, i, 0, s);
+          DrawLine(bm, 0, h - i, w, h - i, 0, s);
+        }
+      }
+      break;
+    case 6:
+    case 7:
+      for (std::int32_t i = 0; i <= h; ++i) {
+        use(LerpColor32(c1, c2, t(i, h)));
+        if (kind == 6) {
+          DrawLine(bm, 0, i, w, i + h, 0, s);
+          DrawLine(bm, 0, -i, w, h - i, 0, s);
+        } else {
+          DrawLine(bm, 0, i + h, w, i, 0, s);
+          DrawLine(bm, 0, h - i, w, -i, 0, s);
+        }
+      }
+      break;
+    default: {
+      const std::int32_t cx = kind == 9 || kind == 11 ? w : 0;
+      const std::int32_t cy = kind == 10 || kind == 11 ? h : 0;
+      for (std::int32_t f = std::min(w, h), n = f; f >= 1; --f) {
+        use(LerpColor32(c2, c1, t(f, n)));
+        DrawShape(bm, cx - f, cy - f, cx + f - 1, cy + f - 1, kShapeEllipse, true, s);
+      }
+      break;
+    }
+  }
+  return bm;
+}
+
+// Every line of the literal form ends at x = w or beyond, so DrawLine's end pixel, which the
+// gradient's lines leave out, never falls inside.
+TEST(Effects, GradientsEqualTheirFiguresDrawnOneOverTheOther) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 40; ++round) {
+    const auto w = static_cast<std::int32_t>(1 + random() % 23);
+    const auto h = static_cast<std::int32_t>(1 + random() % 23);
+    for (std::int32_t kind = 0; kind <= 11; ++kind) {
+      EXPECT_EQ(GradientBitmap(w, h, kRed, kind, kBlue).s_data,
+                LiteralGradient(w, h, kRed, kind, kBlue).s_data)
+          << w << "x" << h << " kind " << kind;
+    }
+  }
 }
 
 TEST(Effects, AlphaHelpers) {
