@@ -1,6 +1,7 @@
 #include "shell/Vorzel_Icons.h"
 
 #include "model/Resource_List.h"
+#include "platform/Platform_Icons.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -16,38 +17,13 @@ namespace shell {
 
 namespace {
 
-using Drawing = std::function<void(QPainter&)>;
+using platform::Drawing;
+using platform::DarkWindows;
+using platform::DrawnIcon;
+using platform::DrawnImage;
 
-bool DarkWindows(const QPalette& palette) {
-  return palette.color(QPalette::Window).lightness() < 128;
-}
-
-// The ink of outlines and small dark details. Dark palettes get a light one: a dark stroke
-// around a flat colour would vanish into a dark window.
 QColor Ink(const QPalette& palette) {
-  return DarkWindows(palette) ? QColor(228, 228, 236) : QColor(40, 40, 48);
-}
-
-QImage DrawnImage(const Drawing& draw, int size, const QColor& ink) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(size / 16.0, size / 16.0);
-  painter.setPen(QPen(ink, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  draw(painter);
-  painter.end();
-  return image;
-}
-
-// Rendered at every size a screen may ask for, so icons stay crisp at any scale.
-QIcon DrawnIcon(const Drawing& draw) {
-  const QColor ink = Ink(QGuiApplication::palette());
-  QIcon icon;
-  for (const int size : {16, 20, 24, 32, 48, 64}) {
-    icon.addPixmap(QPixmap::fromImage(DrawnImage(draw, size, ink)));
-  }
-  return icon;
+  return platform::IconInk(palette);
 }
 
 void Folder(QPainter& p, bool open) {
@@ -280,10 +256,6 @@ QIcon ToolIcon(const QString& name) {
 
 QColor LogoTextColor(const QPalette& palette) {
   return DarkWindows(palette) ? QColor(160, 190, 245) : QColor(40, 55, 100);
-}
-
-QColor IconInk(const QPalette& palette) {
-  return Ink(palette);
 }
 
 QPixmap LogoPixmap(qreal scale, const QPalette& palette) {

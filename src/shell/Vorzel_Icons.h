@@ -11,9 +11,8 @@
 
 namespace shell {
 
-// The program's pictures, drawn by code in one style: a flat colour inside an outline whose ink
-// follows the application's palette (dark on light windows, light on dark ones), so that every
-// icon keeps its strokes on both. Drawn anew when asked after a palette change.
+// The program's pictures, drawn in the style of platform/Platform_Icons.h; drawn anew when asked
+// after a palette change.
 
 // The tree's and the editor windows' icon of a resource kind; empty for other numbers.
 QIcon KindIcon(int kind);
@@ -21,8 +20,6 @@ QIcon KindIcon(int kind);
 QIcon FolderIcon(bool open);
 // The tool bar's own pictures by command name ("New1", "Run1"...); null for the others.
 QIcon ToolIcon(const QString& name);
-// The outline ink for a palette.
-QColor IconInk(const QPalette& palette);
 
 // The logo under the resource tree, 180 x 40 at `scale`, its lettering in LogoTextColor.
 QPixmap LogoPixmap(qreal scale, const QPalette& palette);

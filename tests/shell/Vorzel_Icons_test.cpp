@@ -1,6 +1,7 @@
 #include "shell/Vorzel_Icons.h"
 
 #include "model/Resource_List.h"
+#include "platform/Platform_Icons.h"
 #include "support/FormTesting.h"
 
 #include <QApplication>
@@ -59,13 +60,13 @@ class IconsTest : public ::testing::TestWithParam<bool> {
 TEST_P(IconsTest, OutlinesAndTheLogoKeepContrastWithTheWindow) {
   const QPalette palette = QApplication::palette();
   const QColor window = palette.color(QPalette::Window);
-  EXPECT_GE(Contrast(IconInk(palette), window), 4.5);
+  EXPECT_GE(Contrast(platform::IconInk(palette), window), 4.5);
   EXPECT_GE(Contrast(LogoTextColor(palette), window), 4.5);
 
   // Every stroke in the ink of the palette: on a dark one, nothing is left in the dark ink of
   // light palettes, which would vanish into the window.
-  const QColor ink = IconInk(palette);
-  const QColor darkInk = IconInk(m_light);
+  const QColor ink = platform::IconInk(palette);
+  const QColor darkInk = platform::IconInk(m_light);
   const auto expectInked = [&](const QIcon& icon, const std::string& what) {
     EXPECT_TRUE(HasPixelNear(icon, ink)) << what;
     if (GetParam()) {
