@@ -100,21 +100,22 @@ bool WaitingForProgram() {
   return g_waiting;
 }
 
-QString EditExternally(const QString& text, const QString& editor) {
+std::optional<QByteArray> EditFileExternally(const QByteArray& content, const QString& suffix,
+                                             const QString& editor,
+                                             const RExternalFileTexts& texts) {
   const QString program = editor.isEmpty() ? QString() : ExistingProgram(editor);
   if (program.isEmpty()) {
-    return text;
+    return std::nullopt;
   }
   Ui& ui = Ui::Current();
-  const QString fileName = TempFileName(QStringLiteral(".txt"));
-  const QByteArray written = text.toUtf8();
+  const QString fileName = TempFileName(suffix);
   {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(written) != written.size()) {
+        file.write(content) != content.size()) {
       file.remove();
-      ui.Message(QStringLiteral("Failed to write the code file."), Ui::MessageKind::Error);
-      return text;
+      ui.Message(texts.writeFailed, Ui::MessageKind::Error);
+      return std::nullopt;
     }
   }
 
@@ -123,26 +124,34 @@ QString EditExternally(const QString& text, const QString& editor) {
   if (!RunProgram(program, {fileName}, QFileInfo(program).absolutePath(), true)) {
     QFile::remove(fileName);
     ui.Message(QStringLiteral("Failed to start the editor program."), Ui::MessageKind::Error);
-    return text;
+    return std::nullopt;
   }
   const bool returnedAtOnce = clock.elapsed() < kAtOnceMilliseconds;
 
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    ui.Message(QStringLiteral("Failed to read back the code file."), Ui::MessageKind::Error);
-    return text;
+    ui.Message(texts.readFailed, Ui::MessageKind::Error);
+    return std::nullopt;
   }
   const QByteArray edited = file.readAll();
-  if (returnedAtOnce && edited == written) {
+  if (returnedAtOnce && edited == content) {
     // The file stays for the editor that may still have it open; the folder goes at exit.
     ui.Message(QStringLiteral("The editor returned at once without changing the file. If it keeps "
                               "running in the background, set it to wait until the file is "
                               "closed (for example with its --wait option)."),
                Ui::MessageKind::Warning);
-    return text;
+    return std::nullopt;
   }
   file.remove();
-  return WithCrLfLines(edited);
+  return edited;
+}
+
+QString EditExternally(const QString& text, const QString& editor) {
+  const std::optional<QByteArray> edited =
+      EditFileExternally(text.toUtf8(), QStringLiteral(".txt"), editor,
+                         {QStringLiteral("Failed to write the code file."),
+                          QStringLiteral("Failed to read back the code file.")});
+  return edited ? WithCrLfLines(*edited) : text;
 }
 
 }  // namespace platform

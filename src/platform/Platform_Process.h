@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace platform {
 
@@ -34,5 +37,19 @@ bool WaitingForProgram();
 // (an editor that hands the file to a running instance and exits). An empty or missing `editor`
 // returns `text` without asking anything.
 QString EditExternally(const QString& text, const QString& editor);
+
+// The round trip under EditExternally, for any file: `content` goes into a new file with
+// `suffix` in the temporary folder, the editor runs on it, and the file's new content comes
+// back. Nothing comes back, after the user was told, when the file cannot be written
+// (`writeFailed`), the editor cannot be started, the file is gone or unreadable afterwards
+// (`readFailed`), or the editor returned at once without changing it (the file is then kept for
+// the editor that may still have it open). An empty or missing `editor` gives nothing silently.
+struct RExternalFileTexts {
+  QString writeFailed;
+  QString readFailed;
+};
+std::optional<QByteArray> EditFileExternally(const QByteArray& content, const QString& suffix,
+                                             const QString& editor,
+                                             const RExternalFileTexts& texts);
 
 }  // namespace platform

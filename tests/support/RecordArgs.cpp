@@ -7,7 +7,8 @@
 //
 // Then it sleeps VORZEL_SLEEP_MS milliseconds when that is set, and acts as an editor on the
 // file named by its first argument as VORZEL_EDIT says: "append" or "replace" with the text of
-// VORZEL_EDIT_TEXT, or "delete". Without VORZEL_EDIT it leaves the file alone.
+// VORZEL_EDIT_TEXT, "copy" the file VORZEL_EDIT_TEXT names over it, or "delete". Without
+// VORZEL_EDIT it leaves the file alone.
 
 #include <unistd.h>
 
@@ -49,6 +50,12 @@ bool Record(const std::string& to, int argc, char** argv) {
 bool Edit(const std::string& action, const std::string& file) {
   if (action == "delete") {
     return std::remove(file.c_str()) == 0;
+  }
+  if (action == "copy") {
+    std::ifstream in(Variable("VORZEL_EDIT_TEXT"), std::ios::binary);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    return in && static_cast<bool>(out);
   }
   const auto mode = action == "append" ? std::ios::app : std::ios::trunc;
   std::ofstream out(file, std::ios::binary | mode);
