@@ -91,6 +91,21 @@ struct TRect32 {
   std::int32_t Bottom = 0;
   friend bool operator==(const TRect32&, const TRect32&) = default;
 };
+inline constexpr TRect32 kNoRect32{0, 0, -1, -1};
+constexpr bool RectEmpty(const TRect32& r) {
+  return r.Right < r.Left || r.Bottom < r.Top;
+}
+// The smallest rectangle holding both; an empty one adds nothing.
+constexpr TRect32 RectUnion(const TRect32& a, const TRect32& b) {
+  if (RectEmpty(a)) {
+    return b;
+  }
+  if (RectEmpty(b)) {
+    return a;
+  }
+  return {a.Left < b.Left ? a.Left : b.Left, a.Top < b.Top ? a.Top : b.Top,
+          a.Right > b.Right ? a.Right : b.Right, a.Bottom > b.Bottom ? a.Bottom : b.Bottom};
+}
 
 // A plain 32-bit picture owned by the program: s_w x s_h pixels, row-major, top row first.
 // An empty bitmap has both sizes 0 and no pixels; a stored picture may come back as 0 x n or

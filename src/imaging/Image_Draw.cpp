@@ -103,7 +103,7 @@ class CCoverage {
     m_area.Right = static_cast<std::int32_t>(std::min<std::int64_t>(x1, bm.s_w - 1));
     m_area.Bottom = static_cast<std::int32_t>(std::min<std::int64_t>(y1, bm.s_h - 1));
     if (Empty()) {
-      m_area = {0, 0, -1, -1};
+      m_area = kNoRect32;
       return;
     }
     m_gx0 = std::int64_t{m_area.Left} * m_scale;
@@ -549,7 +549,7 @@ TRect32 DrawLine(TBitmap32& bm, std::int32_t x1, std::int32_t y1, std::int32_t x
 TRect32 DrawPolygon(TBitmap32& bm, const std::vector<QPoint>& points, bool filled,
                     const TDrawSettings& s) {
   if (points.empty()) {
-    return {0, 0, -1, -1};
+    return kNoRect32;
   }
   const std::vector<TPoint64> p = ClampedPoints(points);
   const auto [minx, maxx] =
@@ -594,7 +594,7 @@ TRect32 DrawTextLine(TBitmap32& bm, std::int32_t x, std::int32_t y, const QStrin
   const std::int64_t bottom =
       std::min<std::int64_t>(bm.s_h, std::int64_t{y} + metrics.height() + size);
   if (right <= left || bottom <= top || text.isEmpty()) {
-    return {0, 0, -1, -1};
+    return kNoRect32;
   }
   QImage mask(static_cast<int>(right - left), static_cast<int>(bottom - top),
               QImage::Format_ARGB32_Premultiplied);
@@ -693,7 +693,7 @@ void FloodRegion(const TBitmap32& bm, std::int32_t x, std::int32_t y, std::int32
 
 TRect32 FloodFill(TBitmap32& bm, std::int32_t x, std::int32_t y, std::int32_t tolerance,
                   bool coloronly, const TDrawSettings& s) {
-  TRect32 box{0, 0, -1, -1};
+  TRect32 box = kNoRect32;
   bool any = false;
   FloodRegion(bm, x, y, tolerance, coloronly,
               [&](std::int32_t first, std::int32_t last, std::int32_t row) {

@@ -23,8 +23,9 @@ namespace imaging {
 // - Points are pixel indices; a cell belongs to a figure when its centre does.
 // - A pen of width w is a disc of diameter w swept along the path with round ends, so straight
 //   strokes are exactly w cells across; for an even width the extra cell of a line lies right of
-//   or below its path, while a shape's far sides put it inside, so shapes stay symmetric. Width 0 draws as 1, on the doubled grid too: shapes drawn without an outline rely
-//   on that 1-cell pen to cover their edge in the fill colour.
+//   or below its path, while a shape's far sides put it inside, so shapes stay symmetric. Width 0
+//   draws as 1, on the doubled grid too: shapes drawn without an outline rely on that 1-cell pen to
+//   cover their edge in the fill colour.
 // - A 1-cell pen draws lines 8-connected without their end cell, one cell per step along the
 //   longer axis. The outline of a rectangle, ellipse or rounded rectangle is then the cells of
 //   its fill with a 4-neighbour outside it: closed, and symmetric like the figure.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/Image_Editor.h"
 #include "imaging/Resize_Scales.h"
 #include "imaging/ui/Color_Swatch.h"
 #include "platform/Support_Color.h"
@@ -52,15 +53,6 @@ class TResizeDialog final : public QDialog {
   QButtonGroup* m_corner = nullptr;
   QButtonGroup* m_quality = nullptr;
   QCheckBox* m_origin = nullptr;
-};
-
-// The image editor's grid.
-struct RGridSettings {
-  std::int32_t hsize = 16;
-  std::int32_t vsize = 16;
-  platform::TColor color{128, 128, 128};
-  bool xorMode = true;
-  bool snap = false;
 };
 
 // "Grid Settings": the grid's sizes (1–1000), colour, exclusive-or drawing and snapping. OK takes

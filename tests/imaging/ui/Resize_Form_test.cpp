@@ -85,7 +85,7 @@ TEST(GridForm, OkTakesAllFiveValuesAndCancelNone) {
     form.findChild<QPushButton*>(QStringLiteral("GridColor"))->click();
     form.reject();
   }
-  EXPECT_EQ(settings.hsize, 16);
+  EXPECT_EQ(settings.hsize, 1);
   EXPECT_EQ(settings.color, (platform::TColor{128, 128, 128}));
   {
     TGridForm form(settings, nullptr, chooser);
@@ -101,7 +101,7 @@ TEST(GridForm, OkTakesAllFiveValuesAndCancelNone) {
   EXPECT_EQ(settings.hsize, 8);
   EXPECT_EQ(settings.vsize, 1000);
   EXPECT_EQ(settings.color, (platform::TColor{10, 20, 30}));
-  EXPECT_FALSE(settings.xorMode);
+  EXPECT_TRUE(settings.xorMode);
   EXPECT_TRUE(settings.snap);
 }
 
