@@ -1,5 +1,6 @@
 #include "model/ui/Background_Form.h"
 
+#include "imaging/ui/Image_Editor_Form.h"
 #include "model/Background_Class.h"
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
@@ -77,6 +78,9 @@ TBackgroundForm::TBackgroundForm(CResourceList& backgrounds, int index, bool adv
 
   auto* load = new QPushButton(QStringLiteral("&Load Background"));
   connect(load, &QPushButton::clicked, this, &TBackgroundForm::LoadBackground);
+  auto* edit = new QPushButton(QStringLiteral("&Edit Background"));
+  edit->setObjectName(QStringLiteral("EditBackground"));
+  connect(edit, &QPushButton::clicked, this, &TBackgroundForm::EditBackground);
   m_width = platform::PlainLabel(QString());
   m_height = platform::PlainLabel(QString());
   m_save = new QPushButton(QStringLiteral("&Save Background"));
@@ -104,6 +108,7 @@ TBackgroundForm::TBackgroundForm(CResourceList& backgrounds, int index, bool adv
   auto* column = platform::ColumnLayout(side);
   column->addLayout(nameRow);
   column->addWidget(load);
+  column->addWidget(edit);
   column->addWidget(m_width);
   column->addWidget(m_height);
   column->addWidget(m_save);
@@ -189,6 +194,21 @@ void TBackgroundForm::LoadBackground() {
                                     platform::Ui::MessageKind::Error);
     return;
   }
+  m_backgrounds.Touch(m_index);
+  Refresh();
+  emit BackgroundChanged();
+}
+
+void TBackgroundForm::EditBackground() {
+  imaging::TBitmap32 picture = m_background.i_bitmap;
+  if (picture.Empty()) {
+    picture = imaging::TBitmap32(64, 64, 0);
+  }
+  std::int32_t next = 0;
+  if (!imaging::EditImage(picture, m_backgrounds.NameOf(m_index), true, next, false, false, true)) {
+    return;
+  }
+  m_background.i_bitmap = std::move(picture);
   m_backgrounds.Touch(m_index);
   Refresh();
   emit BackgroundChanged();

@@ -47,6 +47,8 @@ class TBackgroundForm : public QWidget {
   void Rename(const QString& name);
   void SetTileSet(bool on);
   void LoadBackground();
+  // The image editor on a copy of the picture (64 x 64 transparent pixels when there is none).
+  void EditBackground();
   void SaveBackground();
   void CloseWindow();
   void ShowPicture();

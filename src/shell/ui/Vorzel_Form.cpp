@@ -4,6 +4,7 @@
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Extension_Packages.h"
 #include "behaviour/ui/Extension_Form.h"
+#include "imaging/ui/Image_Editor_Form.h"
 #include "imaging/ui/Transparency_Form.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
@@ -214,6 +215,9 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   }
   // F1 and the Help buttons of the code windows open the program's help.
   platform::SetProgramHelpOpener([this] { Contents1Click(); });
+  // The image editors hand pictures to the outside editor the preferences name, when chosen.
+  imaging::SetOutsideImageEditor(
+      [this] { return m_prefs.ImageEditorInternal ? QString() : m_prefs.ImageEditor; });
   UpdateTitle();
   ApplyMode();
   UpdateTreeCommands();
@@ -221,6 +225,7 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
 
 TMainForm::~TMainForm() {
   platform::SetProgramHelpOpener({});
+  imaging::SetOutsideImageEditor({});
 }
 
 QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& shortcut,

@@ -1,6 +1,7 @@
 #include "model/ui/Background_Form.h"
 
 #include "imaging/Bitmap32_Files.h"
+#include "imaging/ui/Image_Editor_Form.h"
 #include "model/Background_Class.h"
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,37 @@ TEST_F(BackgroundFormTest, OkClosesTheSubWindowHoldingTheForm) {
   alone.show();
   Child<QAbstractButton>(alone, QStringLiteral("&OK"))->click();
   EXPECT_FALSE(alone.isVisible());
+}
+
+TEST_F(BackgroundFormTest, EditingThePictureInTheImageEditorTakesItBackWhenSaved) {
+  TBackgroundForm form(m_backgrounds, m_index, true);
+  QSignalSpy changed(&form, &TBackgroundForm::BackgroundChanged);
+  imaging::TImageEditorForm& editor = imaging::ImageEditorForm();
+  QTimer::singleShot(0, [&editor] {
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Image Editor: background0"));
+    EXPECT_EQ(editor.Editor().TheBitmap.s_w, 4);
+    editor.Editor().ChangeImage(5, 10, 8, 7);
+    editor.Command("Close")->trigger();
+  });
+  Child<QAbstractButton>(form, "EditBackground")->click();
+  EXPECT_EQ(Background().Width(), 10);
+  EXPECT_EQ(Background().i_bitmap.GetPixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(Child<QLabel>(form, QStringLiteral("Width: "))->text(), QStringLiteral("Width: 10"));
+  EXPECT_EQ(changed.count(), 1);
+  ExpectTouched();
+
+  // Without a picture the editor starts on 64 x 64 transparent pixels; closing unchanged
+  // leaves the background alone.
+  Background().i_bitmap = TBitmap32();
+  m_backgrounds.SetChanged(false);
+  QTimer::singleShot(0, [&editor] {
+    EXPECT_EQ(editor.Editor().TheBitmap.s_w, 64);
+    EXPECT_EQ(editor.Editor().TheBitmap.GetPixel(5, 5), 0u);
+    editor.Command("Close")->trigger();
+  });
+  Child<QAbstractButton>(form, "EditBackground")->click();
+  EXPECT_TRUE(Background().i_bitmap.Empty());
+  EXPECT_FALSE(m_backgrounds.Changed());
 }
 
 }  // namespace
