@@ -26,6 +26,9 @@ std::int64_t Bytes(const TBitmap32& bm) {
 
 const QString kTooLarge = QStringLiteral("Image is too large to create.");
 
+// From this size on an effect shows a progress window.
+constexpr std::int64_t kLongEffectPixels = std::int64_t{1} << 20;
+
 // The tools Ctrl turns into the colour picker.
 bool CtrlPicks(std::int32_t kind) {
   return kind == kToolPaint || kind == kToolFill || kind == kToolLine || kind == kToolSpray ||
@@ -808,7 +811,16 @@ void CImageEditor::ChangeImage(std::int32_t kind, std::int32_t val1, std::int32_
     return;
   }
   if (const std::optional<TChangeKind> effect = ChangeKindOf(kind)) {
+    // An effect on a large picture takes long enough to need a sign of life; the window also
+    // keeps the main window from taking input meanwhile.
+    std::optional<platform::ScopedProgress> progress;
+    if (std::int64_t{TheBitmap.s_w} * TheBitmap.s_h >= kLongEffectPixels) {
+      progress.emplace(ChangeTitle(*effect));
+    }
     Change([effect](TBitmap32& bm) { ApplyChange(bm, *effect, ChangeSettings()); });
+    if (progress) {
+      progress->Step(100);
+    }
     return;
   }
   switch (kind) {

@@ -202,6 +202,32 @@ TEST_F(ImageEditorTest, PaintStrokesStayWithinTheBrushOpacityAndRepaintOnlyTheir
   EXPECT_GT(Alpha32(ed.TheBitmap.GetPixel(40, 40)), 0x80) << "a second stroke adds up";
 }
 
+// Each step of a figure repaints only what it drew before and draws now, never the picture.
+TEST_F(ImageEditorTest, EveryStepRepaintsOnlyItsBox) {
+  const struct {
+    std::int32_t tool;
+    std::vector<QPoint> points;
+    TRect32 lastStep;
+  } cases[] = {
+      {kToolLine, {{100, 100}, {110, 104}, {120, 100}}, {97, 97, 123, 107}},
+      {kToolRectangle, {{100, 100}, {104, 104}, {108, 103}}, {98, 98, 110, 106}},
+      {kToolPolygon, {{100, 100}, {110, 110}, {120, 100}}, {97, 97, 123, 113}},
+      {kToolSelectRect, {{100, 100}, {110, 110}, {120, 104}}, {100, 100, 120, 110}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    Open(400, 300);
+    ed.SelectTool(c.tool);
+    ed.MouseDown(0, 0, c.points[0].x(), c.points[0].y());
+    for (std::size_t i = 1; i < c.points.size(); ++i) {
+      ed.TakeChanges();
+      ed.MouseMove(1, 0, c.points[i].x(), c.points[i].y());
+    }
+    EXPECT_EQ(ed.TakeChanges().picture, c.lastStep);
+    ed.MouseUp(0, 0, c.points.back().x(), c.points.back().y());
+  }
+}
+
 TEST_F(ImageEditorTest, ReplaceModePaintsTheSolidColourAndTheEraserErases) {
   Open(32, 32);
   ed.TheBitmap.Fill(kRed, kBlendCopy);
@@ -366,6 +392,18 @@ TEST_F(ImageEditorTest, NewAsksOnlyForResizablePicturesAndRefusesHugeOnes) {
   EXPECT_TRUE(ed.NewImage(std::pair{7, 3}));
   EXPECT_EQ(ed.TheBitmap.s_w, 7);
   EXPECT_TRUE(ed.TakeChanges().view);
+}
+
+TEST_F(ImageEditorTest, EffectsOnLargePicturesShowTheirTitleAsProgress) {
+  Open(64, 64);
+  ed.ChangeImage(16);
+  EXPECT_TRUE(ui.History().empty());
+  Open(1024, 1024);
+  ed.ChangeImage(16);
+  ASSERT_FALSE(ui.History().empty());
+  EXPECT_EQ(ui.History().front().text, QStringLiteral("Invert the Color"));
+  EXPECT_FALSE(ui.ProgressShowing());
+  EXPECT_EQ(ed.TheBitmap.GetPixel(0, 0), 0x00FFFFFFu);
 }
 
 TEST_F(ImageEditorTest, ClosingAsksOnlyAboutUnsavedChanges) {

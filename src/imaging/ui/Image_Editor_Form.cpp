@@ -148,6 +148,11 @@ void TImageCanvas::RepaintAll() {
   update();
 }
 
+void TImageCanvas::BackdropChanged() {
+  m_buffer = QImage();
+  RepaintAll();
+}
+
 void TImageCanvas::RepaintPicture(const TRect32& r) {
   const QSize size = this->size();
   if (m_buffer.size() != size) {
@@ -564,8 +569,8 @@ void TImageEditorForm::BuildCommands() {
   AddCommand(view, "Transparency", QStringLiteral("Set &Transparency Background..."), key("Ctrl+T"),
              QStringLiteral("Set the background used to indicate transparency"), [this] {
                if (ShowTransparencySettings(this)) {
-                 m_canvas->RepaintAll();
-                 m_editor.DrawImage();
+                 m_canvas->BackdropChanged();
+                 m_preview->Refresh();
                }
              });
 

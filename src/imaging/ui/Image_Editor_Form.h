@@ -51,6 +51,8 @@ class TImageCanvas final : public QWidget {
   // The picture pixels of `r` (inclusive) are drawn anew into the buffer.
   void RepaintPicture(const TRect32& r);
   void RepaintAll();
+  // The transparency settings changed: the backdrop is made anew.
+  void BackdropChanged();
   const QImage& Buffer() const { return m_buffer; }
 
  protected:
