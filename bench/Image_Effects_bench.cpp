@@ -6,12 +6,14 @@
 // carries its own comparison: every iteration times ours, then libvips, then ImageMagick, each
 // on the same picture already in its own in-memory form, and the reported time is ours alone.
 // "vs_vips" and "vs_magick" are our total time over theirs (below 1: we are faster); "vips_ms"
-// and "magick_ms" are their mean times. Each peer runs on one thread, and libvips without its
-// operation cache, so that no iteration reuses a result. "magick_cache" is where ImageMagick's
-// largest picture lived (1 memory, 2 a mapped file, 3 disk): its resource policy moves big
-// pictures out of memory, which is part of what it costs.
+// and "magick_ms" are their mean times; the blur adds "vs_vips_straight", against libvips's
+// cheaper box that ignores alpha. Each peer runs on one thread, and libvips without its
+// operation cache, so that no iteration reuses a result; all times are the process's processor
+// time, which the other work on these shared cores does not inflate. "magick_cache" is where
+// ImageMagick's pictures lived (1 memory, 2 a mapped file, 3 disk; the worst of the run): 1
+// shows that its effect was timed, not the disk.
 
-// libvips comes first: GLib's headers use a name that Qt's headers define as a macro.
+// The peers' headers come before ours: GLib's use a name that Qt's headers define as a macro.
 #include <magick/MagickCore.h>
 #include <vips/vips.h>
 
@@ -21,11 +23,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string>
+
+#include <time.h>
 
 namespace {
 
@@ -110,7 +117,7 @@ imaging::TBitmap32 PeerPicture() {
     const std::int32_t cx = static_cast<std::int32_t>(random() % kSide);
     const std::int32_t cy = static_cast<std::int32_t>(random() % kSide);
     const std::int32_t r = 4 + static_cast<std::int32_t>(random() % 60);
-    const imaging::TColor32 alpha = 16 + random() % 240;
+    const auto alpha = static_cast<imaging::TColor32>(16 + random() % 240);
     const imaging::TColor32 colour = alpha << 24 | (random() & 0x00FFFFFFu);
     for (std::int32_t y = std::max(cy - r, 0); y <= std::min(cy + r, kSide - 1); ++y) {
       for (std::int32_t x = std::max(cx - r, 0); x <= std::min(cx + r, kSide - 1); ++x) {
@@ -157,6 +164,26 @@ KernelInfo* MagickBox(const char* geometry) {
   return kernel;
 }
 
+// Debian's ImageMagick policy caps pixel memory at 256 MiB, which sends pictures of this size to
+// a file-backed cache and would time the disk rather than the effect. A policy file of the
+// benchmark's own, found before the system's, lifts the caps for this process alone; a
+// configuration path someone chose is left as it is.
+void LiftMagickLimits() {
+  if (std::getenv("MAGICK_CONFIGURE_PATH") != nullptr) {
+    return;
+  }
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorzel_bench_magick";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "policy.xml")
+      << "<policymap>\n"
+         "  <policy domain=\"resource\" name=\"memory\" value=\"16GiB\"/>\n"
+         "  <policy domain=\"resource\" name=\"map\" value=\"16GiB\"/>\n"
+         "  <policy domain=\"resource\" name=\"area\" value=\"4GP\"/>\n"
+         "  <policy domain=\"resource\" name=\"disk\" value=\"16GiB\"/>\n"
+         "</policymap>\n";
+  setenv("MAGICK_CONFIGURE_PATH", dir.c_str(), 1);
+}
+
 Image* MagickImage(const std::vector<std::uint8_t>& rgba, std::int32_t side) {
   ExceptionInfo* exception = AcquireExceptionInfo();
   Image* image = ConstituteImage(static_cast<std::size_t>(side), static_cast<std::size_t>(side),
@@ -198,6 +225,9 @@ const PeerInputs& Peers() {
     std::array<double, kBoxSide> ones{};
     ones.fill(1.0);
     in.vipsBox = vips_image_new_matrix_from_array(kBoxSide, 1, ones.data(), kBoxSide);
+    if (in.vipsBox != nullptr) {
+      vips_image_set_double(in.vipsBox, "scale", kBoxSide);
+    }
     std::array<std::uint8_t, 256 * 4> lut{};
     for (std::size_t i = 0; i < 256; ++i) {
       // A quarter turn is 64 of the 256 hue steps libvips keeps in a byte, as ours does.
@@ -212,16 +242,21 @@ const PeerInputs& Peers() {
       PeerFailed("libvips masks");
     }
 
+    LiftMagickLimits();
     MagickCoreGenesis(nullptr, MagickFalse);
     SetMagickResourceLimit(ThreadResource, 1);
     in.magick = MagickImage(in.rgba, side);
+    // Quality: zlib level in the tens, row filter in the ones. This build filters adaptively
+    // for a ones digit of 0 (its log says "none"); 1 is what writes every row unfiltered, as the
+    // rows of its output show.
+    in.magick->quality = 61;
     in.magickRow = MagickBox("7x1:1,1,1,1,1,1,1");
     in.magickColumn = MagickBox("1x7:1,1,1,1,1,1,1");
     in.magickPng = AcquireImageInfo();
     CopyMagickString(in.magickPng->magick, "PNG", MaxTextExtent);
     CopyMagickString(in.magickPng->filename, "png:", MaxTextExtent);
-    // Quality 60: zlib level 6 and filter 0 (none); colour type 6 at 8 bits is what ours writes.
-    in.magickPng->quality = 60;
+    in.magickPng->quality = 61;
+    // Colour type 6 at 8 bits is what ours writes.
     SetImageOption(in.magickPng, "png:color-type", "6");
     SetImageOption(in.magickPng, "png:bit-depth", "8");
     return in;
@@ -350,9 +385,15 @@ Image* Magick(PeerOp op, const PeerInputs& in, Image* hue, void*& png, std::size
   return result;
 }
 
+// Processor time of the whole process: it counts libvips's worker thread, and another build on
+// the same cores does not inflate it as it does the clock on the wall.
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void BM_Peers(benchmark::State& state, PeerOp op) {
-  using Clock = std::chrono::steady_clock;
-  const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   const PeerInputs& in = Peers();
   double ours = 0;
   double vips = 0;
@@ -364,23 +405,23 @@ void BM_Peers(benchmark::State& state, PeerOp op) {
     std::vector<std::uint8_t> ourPng;
     Image* hue = op == PeerOp::Hue ? MagickImage(in.rgba, in.ours.s_w) : nullptr;
 
-    const auto start = Clock::now();
+    const double start = ProcessSeconds();
     Ours(op, picture, ourPng);
-    const auto oursEnd = Clock::now();
+    const double oursEnd = ProcessSeconds();
     std::size_t vipsSize = 0;
     void* vipsOut = Vips(op, in, false, vipsSize);
-    const auto vipsEnd = Clock::now();
+    const double vipsEnd = ProcessSeconds();
     void* magickPng = nullptr;
     std::size_t magickSize = 0;
     Image* magickOut = Magick(op, in, hue, magickPng, magickSize);
-    const auto magickEnd = Clock::now();
+    const double magickEnd = ProcessSeconds();
 
     benchmark::DoNotOptimize(picture.s_data.data());
     benchmark::DoNotOptimize(ourPng.data());
-    ours += seconds(oursEnd - start);
-    vips += seconds(vipsEnd - oursEnd);
-    magick += seconds(magickEnd - vipsEnd);
-    state.SetIterationTime(seconds(oursEnd - start));
+    ours += oursEnd - start;
+    vips += vipsEnd - oursEnd;
+    magick += magickEnd - vipsEnd;
+    state.SetIterationTime(oursEnd - start);
     Image* magickPicture = magickOut != nullptr ? magickOut : hue != nullptr ? hue : in.magick;
     magickCache = std::max(magickCache, GetImagePixelCacheType(magickPicture));
     g_free(vipsOut);
@@ -395,9 +436,9 @@ void BM_Peers(benchmark::State& state, PeerOp op) {
     }
 
     if (op == PeerOp::Blur) {
-      const auto straightStart = Clock::now();
+      const double straightStart = ProcessSeconds();
       void* straight = Vips(op, in, true, vipsSize);
-      vipsStraight += seconds(Clock::now() - straightStart);
+      vipsStraight += ProcessSeconds() - straightStart;
       g_free(straight);
     }
   }
@@ -408,7 +449,7 @@ void BM_Peers(benchmark::State& state, PeerOp op) {
   state.counters["magick_ms"] = 1000 * magick / n;
   state.counters["magick_cache"] = static_cast<double>(magickCache);
   if (op == PeerOp::Blur) {
-    // Against libvips's unweighted integer box, the cheapest blur it offers.
+    // Against libvips's box in integers on straight alpha, its quickest but unweighted one.
     state.counters["vs_vips_straight"] = ours / vipsStraight;
   }
 }

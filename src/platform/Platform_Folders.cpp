@@ -74,4 +74,11 @@ void SetProjectFile(const QString& fileName) {
   g_projectFile = fileName;
 }
 
+QString InRememberedFolder(const QString& folder, const QString& name) {
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+    return QDir(folder).filePath(name);
+  }
+  return name;
+}
+
 }  // namespace platform

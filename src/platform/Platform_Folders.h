@@ -20,6 +20,10 @@ QString UserDataFolder();
 // ~/.local/state/vorzel/. It may not exist yet.
 QString StateFolder();
 
+// Where a file dialog proposes `name`: in the remembered `folder` while it exists, else the name
+// alone (the dialog then starts in the user's files).
+QString InRememberedFolder(const QString& folder, const QString& name);
+
 // The folder of the running executable itself, ending in '/'.
 QString ExecutableFolder();
 

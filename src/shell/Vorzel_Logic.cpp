@@ -511,8 +511,9 @@ RKindSupport CMainLogic::SupportOf(int kind) const {
   support.records = list == nullptr || list->CanHoldRecords();
   // The kinds whose editor windows exist so far.
   support.editor = kind == model::kKindSettings || kind == model::kKindExtensions ||
-                   kind == model::kKindBackgrounds || kind == model::kKindFonts ||
-                   kind == model::kKindSounds || kind == model::kKindScripts;
+                   kind == model::kKindBackgrounds || kind == model::kKindSprites ||
+                   kind == model::kKindFonts || kind == model::kKindSounds ||
+                   kind == model::kKindScripts;
   return support;
 }
 

@@ -3,6 +3,8 @@
 #include "imaging/ui/Image_Editor_Form.h"
 #include "model/Background_Class.h"
 #include "model/Resource_List.h"
+#include "model/ui/Picture_Dialog.h"
+#include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
@@ -33,24 +35,9 @@ constexpr int kLargestTileValue = 32000;
 
 const QString kBackgroundExt = QStringLiteral(".vzbck");
 
-QString PictureFilter() {
-  return QStringLiteral(
-      "All Supported File Types (*.png *.gif *.jpg *.jpeg *.jpe *.jfif *.bmp *.dib *.ico *.tif "
-      "*.tiff *.vzbck);;Vorzel Background Files (*.vzbck);;BMP Images (*.bmp);;GIF Images "
-      "(*.gif);;JPG Images (*.jpg);;PNG Images (*.png)");
-}
-
 QString BackgroundFilter() {
   return QStringLiteral(
       "Vorzel Background Files (*.vzbck);;PNG Images (*.png);;BMP Images (*.bmp)");
-}
-
-// The remembered folder when it still exists, with `name` proposed in it.
-QString StartPath(const QString& folder, const QString& name) {
-  if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-    return QDir(folder).filePath(name);
-  }
-  return name;
 }
 
 CBackground& BackgroundAt(const CResourceList& backgrounds, int index) {
@@ -180,18 +167,8 @@ void TBackgroundForm::SetTileSet(bool on) {
 }
 
 void TBackgroundForm::LoadBackground() {
-  platform::Preferences& prefs = platform::Preferences::Current();
-  const std::optional<QString> chosen = platform::Ui::Current().OpenFileName(
-      QStringLiteral("Open a Background Image"), PictureFilter(),
-      StartPath(prefs.BackgroundDir, QString()));
-  if (!chosen || chosen->isEmpty()) {
-    return;
-  }
-  prefs.BackgroundDir = QFileInfo(*chosen).absolutePath();
-  // A file that fails halfway leaves the background as it was.
-  if (!m_background.LoadFromFile(*chosen)) {
-    platform::Ui::Current().Message(QStringLiteral("Failed to load background."),
-                                    platform::Ui::MessageKind::Error);
+  // A file that cannot be read is refused there, and the background stays as it was.
+  if (!LoadBackgroundFromDialog(m_background, platform::Preferences::Current().BackgroundDir)) {
     return;
   }
   m_backgrounds.Touch(m_index);
@@ -217,8 +194,8 @@ void TBackgroundForm::EditBackground() {
 void TBackgroundForm::SaveBackground() {
   const std::optional<QString> chosen = platform::Ui::Current().SaveFileName(
       QStringLiteral("Save Background"), BackgroundFilter(),
-      StartPath(platform::Preferences::Current().BackgroundDir,
-                m_backgrounds.NameOf(m_index) + kBackgroundExt));
+      platform::InRememberedFolder(platform::Preferences::Current().BackgroundDir,
+                                   m_backgrounds.NameOf(m_index) + kBackgroundExt));
   if (!chosen || chosen->isEmpty()) {
     return;
   }

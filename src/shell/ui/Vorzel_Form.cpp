@@ -6,15 +6,19 @@
 #include "behaviour/ui/Extension_Form.h"
 #include "imaging/ui/Image_Editor_Form.h"
 #include "imaging/ui/Transparency_Form.h"
+#include "model/Background_Class.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
+#include "model/Sprite_Class.h"
 #include "model/ui/Background_Form.h"
 #include "model/ui/Constants_Form.h"
 #include "model/ui/Font_Form.h"
 #include "model/ui/GameInfo_Form.h"
 #include "model/ui/Include_Form.h"
+#include "model/ui/Picture_Dialog.h"
 #include "model/ui/Settings_Form.h"
+#include "model/ui/Sprite_Form.h"
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Process.h"
@@ -77,10 +81,57 @@ model::CTreeNode* NodeOf(const QModelIndex& index) {
       index.data(model::CResourceTree::kNodeRole).value<quintptr>());
 }
 
-// Draws the tree's nodes: roots bold, and folder icons that open while expanded with children.
+}  // namespace
+
+// The tree icon of a sprite or background: its picture made small, the colour of the bottom-left
+// pixel transparent. Made anew only when the resource was touched since.
+class CResourceIcons {
+ public:
+  explicit CResourceIcons(model::CProject& project) : m_project(project) {}
+
+  QIcon IconOf(int kind, int index) {
+    const model::CResourceList* list = m_project.List(kind);
+    if (list == nullptr || !list->Exists(index) ||
+        (kind != model::kKindSprites && kind != model::kKindBackgrounds)) {
+      return KindIcon(kind);
+    }
+    const platform::TDateTime time = list->TimeOf(index);
+    RCached& cached = m_icons[{kind, index}];
+    if (cached.icon.isNull() || cached.time != time) {
+      QImage image = kind == model::kKindSprites
+                         ? list->GetAs<model::CSprite>(index)->GetIcon()
+                         : list->GetAs<model::CBackground>(index)->GetIcon();
+      const QRgb clear = image.pixel(0, image.height() - 1);
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) == clear) {
+            image.setPixel(x, y, 0);
+          }
+        }
+      }
+      cached = {time, QIcon(QPixmap::fromImage(image))};
+    }
+    return cached.icon;
+  }
+  void Clear() { m_icons.clear(); }
+
+ private:
+  struct RCached {
+    platform::TDateTime time = 0;
+    QIcon icon;
+  };
+  model::CProject& m_project;
+  std::map<std::pair<int, int>, RCached> m_icons;
+};
+
+namespace {
+
+// Draws the tree's nodes: roots bold, folder icons that open while expanded with children, and
+// the pictures of sprites and backgrounds.
 class TResourceDelegate final : public QStyledItemDelegate {
  public:
-  explicit TResourceDelegate(QTreeView* view) : QStyledItemDelegate(view), m_view(view) {}
+  TResourceDelegate(QTreeView* view, CResourceIcons& icons)
+      : QStyledItemDelegate(view), m_view(view), m_icons(icons) {}
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -94,12 +145,13 @@ class TResourceDelegate final : public QStyledItemDelegate {
     }
     const bool container = node->res.rtype != model::CResource::kLeaf;
     option->icon = container ? FolderIcon(node->ChildCount() > 0 && m_view->isExpanded(index))
-                             : KindIcon(node->res.rkind);
+                             : m_icons.IconOf(node->res.rkind, node->res.index);
     option->features |= QStyleOptionViewItem::HasDecoration;
   }
 
  private:
   QTreeView* m_view;
+  CResourceIcons& m_icons;
 };
 
 // How long a status-bar note stays, in milliseconds.
@@ -153,7 +205,8 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
               CMainLogic::Hooks{[this] { CloseAll(); }, [this] { ApplyMode(); },
                                 [this](model::CTreeNode* node) { OpenEditor(node); },
                                 [this](model::CTreeNode* node) { SelectNode(node); }}),
-      m_tutorials(std::make_unique<CTutorials>()) {
+      m_tutorials(std::make_unique<CTutorials>()),
+      m_icons(std::make_unique<CResourceIcons>(project)) {
   setObjectName(QStringLiteral("MainForm"));
   if (!m_options.screenSize) {
     m_options.screenSize = [] { return platform::PrimaryScreenSize(); };
@@ -215,7 +268,9 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   }
   // F1 and the Help buttons of the code windows open the program's help.
   platform::SetProgramHelpOpener([this] { Contents1Click(); });
-  // The image editors hand pictures to the outside editor the preferences name, when chosen.
+  // The image editor opens pictures through the picture dialog, and hands them to the outside
+  // editor the preferences name, when one is chosen.
+  imaging::SetImageLoader(model::LoadImageForEditor);
   imaging::SetOutsideImageEditor(
       [this] { return m_prefs.ImageEditorInternal ? QString() : m_prefs.ImageEditor; });
   UpdateTitle();
@@ -226,6 +281,7 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
 TMainForm::~TMainForm() {
   platform::SetProgramHelpOpener({});
   imaging::SetOutsideImageEditor({});
+  imaging::SetImageLoader({});
 }
 
 QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& shortcut,
@@ -510,7 +566,7 @@ QWidget* TMainForm::BuildTreePanel() {
   m_tree->setObjectName(QStringLiteral("ResourceTree"));
   m_tree->setModel(&m_project.tree);
   m_tree->setHeaderHidden(true);
-  m_tree->setItemDelegate(new TResourceDelegate(m_tree));
+  m_tree->setItemDelegate(new TResourceDelegate(m_tree, *m_icons));
   m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
   m_tree->setDragDropMode(QAbstractItemView::InternalMove);
   m_tree->setDefaultDropAction(Qt::MoveAction);
@@ -531,6 +587,8 @@ QWidget* TMainForm::BuildTreePanel() {
             [this](const QModelIndex& index) { m_tree->setCurrentIndex(index); });
   }
   connect(&m_project.tree, &QAbstractItemModel::modelReset, this, &TMainForm::UpdateTreeCommands);
+  // Another project may reuse an index with the same time; its pictures are its own.
+  connect(&m_project.tree, &QAbstractItemModel::modelReset, this, [this] { m_icons->Clear(); });
   connect(&m_project.tree, &QAbstractItemModel::layoutChanged, this,
           &TMainForm::UpdateTreeCommands);
   connect(&m_project.tree, &QAbstractItemModel::rowsRemoved, this, &TMainForm::UpdateTreeCommands);
@@ -865,8 +923,19 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
 
 QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
   switch (kind) {
-    case model::kKindBackgrounds:
-      return new model::TBackgroundForm(m_project.backgrounds, index, m_prefs.Advanced);
+    case model::kKindBackgrounds: {
+      auto* form = new model::TBackgroundForm(m_project.backgrounds, index, m_prefs.Advanced);
+      connect(form, &model::TBackgroundForm::BackgroundChanged, m_tree->viewport(),
+              qOverload<>(&QWidget::update));
+      return form;
+    }
+    case model::kKindSprites: {
+      auto* form =
+          new model::TSpriteForm(m_project.sprites, index, m_prefs.Advanced, m_prefs.SpriteOrigin);
+      connect(form, &model::TSpriteForm::SpriteChanged, m_tree->viewport(),
+              qOverload<>(&QWidget::update));
+      return form;
+    }
     case model::kKindFonts:
       return new model::TFontForm(m_project.fonts, index);
     case model::kKindSounds:

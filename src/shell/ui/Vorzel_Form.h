@@ -40,6 +40,7 @@ struct Preferences;
 
 namespace shell {
 
+class CResourceIcons;
 class CSoundPreview;
 class CTutorials;
 
@@ -205,6 +206,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CTutorials> m_tutorials;
   // Made when the first sound window opens, so a machine without sound asks nothing sooner.
   std::unique_ptr<CSoundPreview> m_soundPreview;
+  std::unique_ptr<CResourceIcons> m_icons;
   // The one editor window of each resource, by kind and slot.
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
   // The one window of each kind of information.

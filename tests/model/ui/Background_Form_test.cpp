@@ -12,14 +12,20 @@
 #include "support/TestFiles.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -74,6 +80,37 @@ QSpinBox* Field(const QWidget& form, const QString& caption) {
     throw std::logic_error("no spin box for " + caption.toStdString());
   }
   return spin;
+}
+
+// Answers the picture dialog that "Load Background" opens, from inside its event loop: opens
+// `file`, or cancels without one. A dialog still open afterwards is cancelled, so a failed
+// expectation cannot hang the test. `title` receives the dialog's title.
+void AnswerPictureDialog(std::optional<QString> file, QString* title = nullptr) {
+  QTimer::singleShot(0, [file, title] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no picture dialog shows";
+      return;
+    }
+    if (title != nullptr) {
+      *title = dialog->windowTitle();
+    }
+    if (file) {
+      // As a user types the name: selectFile leaves the field alone while it has the focus.
+      // The list may not have read the folder yet, and matching the typed name against it
+      // then selects stray rows, which would win over the name.
+      dialog->setDirectory(QFileInfo(*file).absolutePath());
+      testing_support::Child<QLineEdit>(*dialog, "fileNameEdit")
+          ->setText(QFileInfo(*file).fileName());
+      testing_support::Child<QAbstractItemView>(*dialog, "listView")->clearSelection();
+      testing_support::Child<QDialogButtonBox>(*dialog, "buttonBox")
+          ->button(QDialogButtonBox::Open)
+          ->click();
+    }
+    if (dialog->isVisible()) {
+      dialog->reject();
+    }
+  });
 }
 
 // One background of 4 x 3 pixels; the clock is fixed so that a touch shows as a known time, and
@@ -247,7 +284,7 @@ TEST_F(BackgroundFormTest, ALoadedPictureGrowsTheWindowToShowIt) {
   ASSERT_TRUE(imaging::SaveToImageFile(TBitmap32(400, 250, 0xFF0000FFu), pictures + "p.png"));
   testing_support::TEditorArea area;
   TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, true));
-  m_ui.ReplyText(pictures + "p.png");
+  AnswerPictureDialog(pictures + "p.png");
   Child<QAbstractButton>(form, QStringLiteral("&Load Background"))->click();
   EXPECT_TRUE(LaidOutInFull(form));
   const QWidget* preview = Child<QLabel>(form, "Preview")->parentWidget();
@@ -262,7 +299,8 @@ TEST_F(BackgroundFormTest, LoadsAPictureChosenInTheDialog) {
   TBackgroundForm form(m_backgrounds, m_index, true);
   QSignalSpy changed(&form, &TBackgroundForm::BackgroundChanged);
 
-  m_ui.ReplyText(pictures + "p.png");
+  QString title;
+  AnswerPictureDialog(pictures + "p.png", &title);
   Child<QAbstractButton>(form, QStringLiteral("&Load Background"))->click();
   EXPECT_EQ(Background().Width(), 5);
   EXPECT_EQ(Background().i_bitmap.s_data[0], 0xFF0000FFu);
@@ -272,8 +310,7 @@ TEST_F(BackgroundFormTest, LoadsAPictureChosenInTheDialog) {
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(QDir(platform::Preferences::Current().BackgroundDir), QDir(pictures))
       << "the next dialog starts where this one ended";
-  ASSERT_FALSE(m_ui.History().empty());
-  EXPECT_EQ(m_ui.History().front().text, QStringLiteral("Open a Background Image"));
+  EXPECT_EQ(title, QStringLiteral("Open a Background Image"));
 }
 
 TEST_F(BackgroundFormTest, LoadingABackgroundFileTakesItsTileSettingsAndShowsThem) {
@@ -285,7 +322,7 @@ TEST_F(BackgroundFormTest, LoadingABackgroundFileTakesItsTileSettingsAndShowsThe
   testing_support::TEditorArea area;
   TBackgroundForm& form = area.Open(new TBackgroundForm(m_backgrounds, m_index, true));
 
-  m_ui.ReplyText(m_folder + "t.vzbck");
+  AnswerPictureDialog(m_folder + "t.vzbck");
   Child<QAbstractButton>(form, QStringLiteral("&Load Background"))->click();
   EXPECT_TRUE(LaidOutInFull(form));
   EXPECT_EQ(Background().i_tileheight, 7);
@@ -298,10 +335,10 @@ TEST_F(BackgroundFormTest, FailedOrCancelledLoadLeavesTheBackgroundAsItWas) {
   WriteWholeFile(m_folder + "bad.png", QByteArray("not a picture"));
   TBackgroundForm form(m_backgrounds, m_index, true);
 
-  m_ui.ReplyText(std::nullopt);
-  m_ui.ReplyText(m_folder + "bad.png");
   QAbstractButton* load = Child<QAbstractButton>(form, QStringLiteral("&Load Background"));
+  AnswerPictureDialog(std::nullopt);
   load->click();
+  AnswerPictureDialog(m_folder + "bad.png");
   load->click();
   EXPECT_EQ(m_ui.Messages(), QStringList{QStringLiteral("Failed to load background.")});
   EXPECT_EQ(Background().Width(), 4);

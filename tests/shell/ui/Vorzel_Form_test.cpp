@@ -172,18 +172,24 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
 
 TEST_F(VorzelFormTest, OpeningAResourceWithoutItsWindowSaysSo) {
   TMainForm& form = Shown();
-  Action("AddSprite1")->trigger();
-  EXPECT_EQ(m_project.sprites.Count(), 1);
+  Action("AddRoom1")->trigger();
+  EXPECT_EQ(m_project.rooms.Count(), 1);
   ASSERT_NE(form.SelectedNode(), nullptr);
-  EXPECT_EQ(form.SelectedNode()->res.rkind, model::kKindSprites);
+  EXPECT_EQ(form.SelectedNode()->res.rkind, model::kKindRooms);
   EXPECT_EQ(form.statusBar()->currentMessage(),
-            QStringLiteral("The sprite editor is not available yet."));
+            QStringLiteral("The room editor is not available yet."));
   EXPECT_TRUE(form.EditorArea()->subWindowList().isEmpty());
 
   form.statusBar()->clearMessage();
   Action("Properties1")->trigger();
   EXPECT_EQ(form.statusBar()->currentMessage(),
-            QStringLiteral("The sprite editor is not available yet."));
+            QStringLiteral("The room editor is not available yet."));
+
+  // A sprite opens its properties window.
+  Action("AddSprite1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
+            QStringLiteral("Sprite Properties: sprite0"));
 
   // Enter opens the selected resource as a double click does.
   Action("AddBackground1")->trigger();
