@@ -20,10 +20,6 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-std::int64_t Bytes(const TBitmap32& bm) {
-  return static_cast<std::int64_t>(bm.s_data.size()) * 4;
-}
-
 const QString kTooLarge = QStringLiteral("Image is too large to create.");
 
 // From this size on an effect shows a progress window.
@@ -118,90 +114,20 @@ bool EditImageExternally(TBitmap32& bitmap, bool canresize, const QString& edito
 
 // The undo ring.
 
-void CUndoRing::Clear() {
-  for (TBitmap32& slot : m_slots) {
-    slot = TBitmap32();
-  }
-  m_position = 0;
-  m_count = -1;
-  m_canUndo = false;
-  m_canRedo = false;
+void TUndoTraits<TBitmap32>::Capture(TBitmap32& into, const TBitmap32& from) {
+  // assign() reuses the storage when it is large enough and otherwise allocates before it
+  // touches the old pixels, so a failure leaves `into` as it was.
+  into.s_data.assign(from.s_data.begin(), from.s_data.end());
+  into.s_w = from.s_w;
+  into.s_h = from.s_h;
 }
 
-std::int64_t CUndoRing::Bytes() const {
+std::int64_t TUndoTraits<TBitmap32>::Bytes(const std::vector<TBitmap32>& states) {
   std::int64_t total = 0;
-  for (const TBitmap32& slot : m_slots) {
-    total += imaging::Bytes(slot);
+  for (const TBitmap32& slot : states) {
+    total += static_cast<std::int64_t>(slot.s_data.size()) * 4;
   }
   return total;
-}
-
-bool CUndoRing::Save(const TBitmap32& picture) {
-  // The oldest slot's pixels are reused for the new state, so a change of the same size costs
-  // no allocation; after an undo that slot is empty. The copy is made before anything moves, so
-  // a failure leaves the ring as it was.
-  TBitmap32 state = m_position == 0 ? std::move(m_slots[kSlots - 1]) : TBitmap32();
-  try {
-    state.s_data.assign(picture.s_data.begin(), picture.s_data.end());
-  } catch (const std::bad_alloc&) {
-    if (m_position == 0) {
-      m_slots[kSlots - 1] = std::move(state);
-    }
-    return false;
-  }
-  state.s_w = picture.s_w;
-  state.s_h = picture.s_h;
-  if (m_position > 0) {
-    // States that were undone cannot be redone after a new change.
-    std::rotate(m_slots.begin(), m_slots.begin() + m_position, m_slots.end());
-    for (std::int32_t i = kSlots - m_position; i < kSlots; ++i) {
-      m_slots[static_cast<std::size_t>(i)] = TBitmap32();
-    }
-    m_count -= m_position;
-    m_position = 0;
-  }
-  std::rotate(m_slots.begin(), m_slots.end() - 1, m_slots.end());
-  m_slots[0] = std::move(state);
-  m_count = std::min(m_count + 1, kSlots - 1);
-  while (m_count > 0 && Bytes() > m_budget) {
-    m_slots[static_cast<std::size_t>(m_count)] = TBitmap32();
-    --m_count;
-  }
-  m_canUndo = true;
-  m_canRedo = false;
-  return true;
-}
-
-bool CUndoRing::Undo(TBitmap32& picture) {
-  if (!m_canUndo) {
-    return false;
-  }
-  if (!m_canRedo) {
-    if (!Save(picture)) {
-      return false;
-    }
-    ++m_position;
-  }
-  if (m_position > m_count) {
-    m_canUndo = false;
-    return false;
-  }
-  picture = m_slots[static_cast<std::size_t>(m_position)];
-  ++m_position;
-  m_canUndo = m_count >= m_position;
-  m_canRedo = true;
-  return true;
-}
-
-bool CUndoRing::Redo(TBitmap32& picture) {
-  if (!m_canRedo || m_position < 2) {
-    return false;
-  }
-  picture = m_slots[static_cast<std::size_t>(m_position - 2)];
-  --m_position;
-  m_canUndo = true;
-  m_canRedo = m_position > 1;
-  return true;
 }
 
 const std::vector<std::int32_t>& ZoomLevels() {

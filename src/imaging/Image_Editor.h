@@ -8,9 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -70,37 +72,129 @@ enum TShiftState : std::uint32_t {
   kAlt = 1u << 2,
 };
 
+// How the undo ring keeps one kind of state. Capture copies `from` into `into`, which may hold
+// the storage of a state being dropped for reuse; it throws std::bad_alloc, leaving `into` as it
+// was, when the copy cannot be had. Bytes counts what the kept states hold together.
+template <typename State>
+struct TUndoTraits;
+
+template <>
+struct TUndoTraits<TBitmap32> {
+  static void Capture(TBitmap32& into, const TBitmap32& from);
+  static std::int64_t Bytes(const std::vector<TBitmap32>& states);
+};
+
 // The sixteen states of the undo ring, counted as the editors count them: after a change the
 // states before up to fifteen changes can be restored, and undo right after a change makes that
-// change redoable. The states together stay under a byte budget; the oldest go first.
-class CUndoRing {
+// change redoable. The states together stay under a byte budget; the oldest go first, but the
+// newest, and during an undo the state it goes back to, always stay.
+template <typename State, typename Traits = TUndoTraits<State>>
+class TUndoRing {
  public:
   static constexpr std::int32_t kSlots = 16;
 
-  explicit CUndoRing(std::int64_t budgetBytes = std::int64_t{1} << 30) : m_budget(budgetBytes) {}
+  explicit TUndoRing(std::int64_t budgetBytes = std::int64_t{1} << 30) : m_budget(budgetBytes) {}
 
-  void Clear();
-  // Before a change: keeps a copy of `picture`. False (nothing kept, nothing dropped) when the
+  void Clear() {
+    for (State& slot : m_slots) {
+      slot = State();
+    }
+    m_position = 0;
+    m_count = -1;
+    m_canUndo = false;
+    m_canRedo = false;
+  }
+
+  // Before a change: keeps a copy of `current`. False (nothing kept, nothing dropped) when the
   // copy cannot be had; the caller must then not make the change.
-  bool Save(const TBitmap32& picture);
-  // `picture` becomes the previous state; the first undo after a change saves it first.
-  bool Undo(TBitmap32& picture);
-  bool Redo(TBitmap32& picture);
+  bool Save(const State& current) { return Keep(current, 0); }
+
+  // `current` becomes the previous state; the first undo after a change saves it first.
+  bool Undo(State& current) {
+    if (!m_canUndo) {
+      return false;
+    }
+    if (!m_canRedo) {
+      // The state to go back to stays, whatever the budget says.
+      if (!Keep(current, 1)) {
+        return false;
+      }
+      ++m_position;
+    }
+    if (m_position > m_count) {
+      m_canUndo = false;
+      return false;
+    }
+    current = m_slots[static_cast<std::size_t>(m_position)];
+    ++m_position;
+    m_canUndo = m_count >= m_position;
+    m_canRedo = true;
+    return true;
+  }
+
+  bool Redo(State& current) {
+    if (!m_canRedo || m_position < 2) {
+      return false;
+    }
+    current = m_slots[static_cast<std::size_t>(m_position - 2)];
+    --m_position;
+    m_canUndo = true;
+    m_canRedo = m_position > 1;
+    return true;
+  }
+
   bool CanUndo() const { return m_canUndo; }
   bool CanRedo() const { return m_canRedo; }
   // The state the last Save kept: what the picture was before the change in progress.
-  const TBitmap32& Newest() const { return m_slots[0]; }
+  const State& Newest() const { return m_slots[0]; }
   std::int32_t Count() const { return m_count; }
-  std::int64_t Bytes() const;
+  std::int64_t Bytes() const { return Traits::Bytes(m_slots); }
 
  private:
-  std::vector<TBitmap32> m_slots = std::vector<TBitmap32>(kSlots);
+  // Save, keeping at least `least` states besides the new one when the budget drops the oldest.
+  bool Keep(const State& current, std::int32_t least) {
+    // The oldest slot's storage is offered for the new state, so a change of the same size
+    // costs no allocation; after an undo that slot is empty. The copy is made before anything
+    // moves, so a failure leaves the ring as it was.
+    State state = m_position == 0 ? std::move(m_slots[kSlots - 1]) : State();
+    try {
+      Traits::Capture(state, current);
+    } catch (const std::bad_alloc&) {
+      if (m_position == 0) {
+        m_slots[kSlots - 1] = std::move(state);
+      }
+      return false;
+    }
+    if (m_position > 0) {
+      // States that were undone cannot be redone after a new change.
+      std::rotate(m_slots.begin(), m_slots.begin() + m_position, m_slots.end());
+      for (std::int32_t i = kSlots - m_position; i < kSlots; ++i) {
+        m_slots[static_cast<std::size_t>(i)] = State();
+      }
+      m_count -= m_position;
+      m_position = 0;
+    }
+    std::rotate(m_slots.begin(), m_slots.end() - 1, m_slots.end());
+    m_slots[0] = std::move(state);
+    m_count = std::min(m_count + 1, kSlots - 1);
+    while (m_count > least && Bytes() > m_budget) {
+      m_slots[static_cast<std::size_t>(m_count)] = State();
+      --m_count;
+    }
+    m_canUndo = true;
+    m_canRedo = false;
+    return true;
+  }
+
+  std::vector<State> m_slots = std::vector<State>(kSlots);
   std::int32_t m_position = 0;
   std::int32_t m_count = -1;
   bool m_canUndo = false;
   bool m_canRedo = false;
   std::int64_t m_budget;
 };
+
+using CUndoRing = TUndoRing<TBitmap32>;
 
 // The zoom levels in percent.
 const std::vector<std::int32_t>& ZoomLevels();
