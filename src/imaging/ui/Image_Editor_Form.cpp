@@ -439,7 +439,43 @@ TImageEditorForm::TImageEditorForm(QWidget* parent) : QDialog(parent) {
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           &TImageEditorForm::UpdateEnabling);
   resize(900, 640);
+  ApplyGlyphs();
   Sync();
+}
+
+void TImageEditorForm::ApplyGlyphs() {
+  for (const auto& [name, action] : m_commands) {
+    action->setIcon(CommandGlyph(QString::fromStdString(name)));
+  }
+  for (const auto& [kind, button] : m_toolButtons) {
+    button->setIcon(ToolGlyph(kind));
+  }
+  for (int tag = 0; tag < 4; ++tag) {
+    if (tag < 3) {
+      m_shapeStyle->button(tag)->setIcon(ShapeStyleGlyph(tag));
+      m_align->button(tag)->setIcon(AlignGlyph(tag));
+    }
+    m_lineStyle->button(tag)->setIcon(LineStyleGlyph(tag));
+  }
+  for (std::size_t size = 0; size < m_sizeButtons.size(); ++size) {
+    const double diameter = 2 + static_cast<double>(size) * 3;
+    QPixmap dot(20, 20);
+    dot.fill(Qt::transparent);
+    QPainter p(&dot);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(platform::IconInk(palette()));
+    p.drawEllipse(QRectF(10 - diameter / 2, 10 - diameter / 2, diameter, diameter));
+    p.end();
+    m_sizeButtons[size]->setIcon(QIcon(dot));
+  }
+}
+
+void TImageEditorForm::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) {
+    ApplyGlyphs();
+  }
 }
 
 TImageEditorForm::~TImageEditorForm() = default;
@@ -459,7 +495,6 @@ QAction* TImageEditorForm::AddCommand(QMenu* menu, const char* name, const QStri
   }
   action->setStatusTip(hint);
   action->setToolTip(hint.isEmpty() ? caption : hint);
-  action->setIcon(CommandGlyph(QLatin1String(name)));
   connect(action, &QAction::triggered, this, [this, run] {
     run();
     Sync();
@@ -662,7 +697,6 @@ QWidget* TImageEditorForm::BuildToolPanel() {
     auto* button = new QToolButton;
     button->setObjectName(QLatin1String(tool.name));
     button->setToolTip(QString::fromUtf8(tool.hint));
-    button->setIcon(ToolGlyph(tool.kind));
     button->setIconSize(QSize(24, 24));
     button->setCheckable(true);
     button->setAutoRaise(true);
@@ -685,17 +719,6 @@ QWidget* TImageEditorForm::BuildToolPanel() {
     button->setObjectName(QStringLiteral("Size%1Btn").arg(size));
     button->setCheckable(true);
     button->setAutoRaise(true);
-    const int diameter = 2 + size * 3;
-    QPixmap dot(20, 20);
-    dot.fill(Qt::transparent);
-    {
-      QPainter p(&dot);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setPen(Qt::NoPen);
-      p.setBrush(platform::IconInk(palette()));
-      p.drawEllipse(QRectF(10 - diameter / 2.0, 10 - diameter / 2.0, diameter, diameter));
-    }
-    button->setIcon(QIcon(dot));
     connect(button, &QToolButton::clicked, this,
             [this, size] { SetSetting([this, size] { m_editor.DrawSize = size; }); });
     sizeRow->addWidget(button);
@@ -709,16 +732,14 @@ QWidget* TImageEditorForm::BuildOptionPanel() {
   auto* panel = new QWidget;
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
-  const auto styleButtons = [this](QButtonGroup*& group, int count, QIcon (*glyph)(std::int32_t),
-                                   const char* prefix, QHBoxLayout* row,
-                                   const std::function<void(int)>& set) {
+  const auto styleButtons = [this](QButtonGroup*& group, int count, const char* prefix,
+                                   QHBoxLayout* row, const std::function<void(int)>& set) {
     group = new QButtonGroup(this);
     for (int tag = 0; tag < count; ++tag) {
       auto* button = new QToolButton;
       button->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(tag));
       button->setCheckable(true);
       button->setAutoRaise(true);
-      button->setIcon(glyph(tag));
       group->addButton(button, tag);
       row->addWidget(button);
     }
@@ -735,7 +756,7 @@ QWidget* TImageEditorForm::BuildOptionPanel() {
   auto* shape = new QGroupBox(QStringLiteral(" Shape "));
   auto* shapeLayout = new QVBoxLayout(shape);
   auto* shapeRow = new QHBoxLayout;
-  styleButtons(m_shapeStyle, 3, ShapeStyleGlyph, "ShapeStyle", shapeRow, [this](int tag) {
+  styleButtons(m_shapeStyle, 3, "ShapeStyle", shapeRow, [this](int tag) {
     m_editor.ShapeFill = tag > 0;
     m_editor.ShapeOutline = tag < 2;
   });
@@ -746,8 +767,7 @@ QWidget* TImageEditorForm::BuildOptionPanel() {
   auto* line = new QGroupBox(QStringLiteral(" Line "));
   auto* lineLayout = new QVBoxLayout(line);
   auto* lineRow = new QHBoxLayout;
-  styleButtons(m_lineStyle, 4, LineStyleGlyph, "LineStyle", lineRow,
-               [this](int tag) { m_editor.LineStyle = tag; });
+  styleButtons(m_lineStyle, 4, "LineStyle", lineRow, [this](int tag) { m_editor.LineStyle = tag; });
   lineLayout->addLayout(lineRow);
   lineLayout->addWidget(antiAlias(m_lineAntiAlias));
   m_groups[kGroupLine] = line;
@@ -789,8 +809,7 @@ QWidget* TImageEditorForm::BuildOptionPanel() {
   m_fontButton->setObjectName(QStringLiteral("FontBtn"));
   connect(m_fontButton, &QPushButton::clicked, this, &TImageEditorForm::ChooseFont);
   fontRow->addWidget(m_fontButton);
-  styleButtons(m_align, 3, AlignGlyph, "Align", fontRow,
-               [this](int tag) { m_editor.DrawAlign = tag; });
+  styleButtons(m_align, 3, "Align", fontRow, [this](int tag) { m_editor.DrawAlign = tag; });
   m_groups[kGroupFont] = font;
 
   auto* hardness = new QGroupBox(QStringLiteral(" Hardness "));

@@ -123,9 +123,12 @@ class TImageEditorForm final : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // The pictures follow the palette's ink.
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildCommands();
+  void ApplyGlyphs();
   QWidget* BuildToolPanel();
   QWidget* BuildOptionPanel();
   QWidget* BuildColorPanel();

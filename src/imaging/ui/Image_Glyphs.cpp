@@ -3,6 +3,7 @@
 #include "imaging/Image_Editor.h"
 #include "platform/Platform_Icons.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -146,13 +147,15 @@ Drawing ToolDrawing(std::int32_t kind) {
   }
 }
 
+// Drawn once per palette ink, so the pictures follow a change between light and dark.
 QIcon Cached(const QString& key, const Drawing& draw) {
-  static std::map<QString, QIcon> icons;
-  const auto found = icons.find(key);
+  static std::map<std::pair<QString, QRgb>, QIcon> icons;
+  const std::pair at{key, platform::IconInk(QGuiApplication::palette()).rgb()};
+  const auto found = icons.find(at);
   if (found != icons.end()) {
     return found->second;
   }
-  return icons.emplace(key, platform::DrawnIcon(draw)).first->second;
+  return icons.emplace(at, platform::DrawnIcon(draw)).first->second;
 }
 
 void Arrow(QPainter& p, bool left) {

@@ -11,7 +11,6 @@
 #include "platform/ui/Platform_Widgets.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>

@@ -18,6 +18,7 @@
 #include "model/ui/Include_Form.h"
 #include "model/ui/Picture_Dialog.h"
 #include "model/ui/Settings_Form.h"
+#include "model/ui/Sprite_Editor_Form.h"
 #include "model/ui/Sprite_Form.h"
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
@@ -271,6 +272,9 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   // The image editor opens pictures through the picture dialog, and hands them to the outside
   // editor the preferences name, when one is chosen.
   imaging::SetImageLoader(model::LoadImageForEditor);
+  model::TSpriteForm::SpriteEditor() = [this](model::CSprite& sprite, const QString& name) {
+    return model::EditSprite(sprite, name, m_project.backgrounds, m_project.tree);
+  };
   imaging::SetOutsideImageEditor(
       [this] { return m_prefs.ImageEditorInternal ? QString() : m_prefs.ImageEditor; });
   UpdateTitle();
@@ -282,6 +286,7 @@ TMainForm::~TMainForm() {
   platform::SetProgramHelpOpener({});
   imaging::SetOutsideImageEditor({});
   imaging::SetImageLoader({});
+  model::TSpriteForm::SpriteEditor() = {};
 }
 
 QAction* TMainForm::MakeAction(const char* name, const QString& caption, const QString& shortcut,
