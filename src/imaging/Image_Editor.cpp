@@ -147,8 +147,9 @@ CImageEditor::CImageEditor() {
 CImageEditor::~CImageEditor() = default;
 
 void CImageEditor::Begin(const TBitmap32& bitmap, const QString& name, bool canresize, bool hasnext,
-                         bool hasprevious, bool resetzoom) {
+                         bool hasprevious, bool resetzoom, const TBitmap32* ghosts) {
   TheName = name;
+  Ghosts = ghosts != nullptr ? *ghosts : TBitmap32();
   TheBitmap = bitmap;
   CanResize = canresize;
   HasNext = hasnext;
@@ -174,6 +175,26 @@ void CImageEditor::Begin(const TBitmap32& bitmap, const QString& name, bool canr
 void CImageEditor::Finish() {
   Draw_End();
   m_undo.Clear();
+  Ghosts = TBitmap32();
+}
+
+TBitmap32 OnionGhosts(const TBitmap32* previous, const TBitmap32* next, std::int32_t w,
+                      std::int32_t h, std::int32_t percent) {
+  TBitmap32 ghosts(w, h);
+  const std::uint32_t scale = static_cast<std::uint32_t>(std::clamp(percent, 0, 100));
+  const auto tinted = [&](const TBitmap32* frame, TColor32 tint) {
+    if (frame == nullptr || frame->Empty()) {
+      return;
+    }
+    TBitmap32 layer = *frame;
+    for (TColor32& pixel : layer.s_data) {
+      pixel = ((pixel >> 24) * scale / 100) << 24 | tint;
+    }
+    ghosts.Draw(0, 0, layer, kBlendNormal);
+  };
+  tinted(previous, 0x00FF0000u);
+  tinted(next, 0x000000FFu);
+  return ghosts;
 }
 
 // Tools.

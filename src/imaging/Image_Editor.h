@@ -265,9 +265,12 @@ class CImageEditor {
   std::function<std::optional<TBitmap32>()> ReadClipboard;
   std::function<void(const TBitmap32&)> WriteClipboard;
 
-  // Begins an edit of a copy of `bitmap`.
+  // Begins an edit of a copy of `bitmap`; `ghosts` (the onion skin of a sprite frame) is shown
+  // under the picture and never becomes part of it.
   void Begin(const TBitmap32& bitmap, const QString& name, bool canresize, bool hasnext,
-             bool hasprevious, bool resetzoom);
+             bool hasprevious, bool resetzoom, const TBitmap32* ghosts = nullptr);
+  // What the view shows under the picture; empty for none.
+  TBitmap32 Ghosts;
   // Ends it: the tool's operation ends and the undo ring empties. The caller takes TheBitmap
   // when SaveChanges is set.
   void Finish();
@@ -398,6 +401,12 @@ class CImageEditor {
 // fixed size comes back at that size, its top-left corner kept. Failures are told to the user
 // (a file that does not come back or does not decode: "Failed to read back the image file.").
 bool EditImageExternally(TBitmap32& bitmap, bool canresize, const QString& editor);
+
+// The onion skin of an animation frame: the previous frame tinted red and the next tinted blue,
+// each at `percent` of its own opacity, on a transparent w x h picture. For display only: it
+// is drawn under the frame, never into it.
+TBitmap32 OnionGhosts(const TBitmap32* previous, const TBitmap32* next, std::int32_t w,
+                      std::int32_t h, std::int32_t percent);
 
 // The sizes a picture may have when a dialog or the clipboard asks for it; otherwise the user
 // is told "Image is too large to create.".

@@ -846,8 +846,9 @@ bool CSpriteEditor::EditCurrent() {
     const std::int32_t count = TheSprite.Count();
     TBitmap32 picture = TheSprite.Image(ImageIndex);
     std::int32_t nextaction = 0;
+    const TBitmap32 ghosts = OnionSkin ? OnionGhostsOf(ImageIndex) : TBitmap32();
     if (EditImage(picture, SpriteName, count == 1, nextaction, ImageIndex<count - 1, ImageIndex> 0,
-                  first) &&
+                  first, OnionSkin ? &ghosts : nullptr) &&
         !picture.Empty()) {
       const std::int32_t at = ImageIndex;
       const std::int32_t w = TheSprite.Image(at).s_w;
@@ -1270,12 +1271,28 @@ TBitmap32 CSpriteEditor::PreviewFrame(const TBitmap32* background) {
       }
     }
   }
+  if (OnionSkin) {
+    const std::int32_t at = HasCurrent() ? ImageIndex : 0;
+    frame.Draw(0, 0, OnionGhostsOf(at), imaging::kBlendNormal);
+    frame.Draw(0, 0, TheSprite.Image(at), imaging::kBlendNormal);
+    return frame;
+  }
   if (!TheSprite.InRange(PreviewIndex)) {
     PreviewIndex = 0;
   }
   frame.Draw(0, 0, TheSprite.Image(PreviewIndex), imaging::kBlendNormal);
   ++PreviewIndex;
   return frame;
+}
+
+TBitmap32 CSpriteEditor::OnionGhostsOf(std::int32_t index) const {
+  if (!TheSprite.InRange(index)) {
+    return {};
+  }
+  const TBitmap32& image = TheSprite.Image(index);
+  return imaging::OnionGhosts(index > 0 ? &TheSprite.Image(index - 1) : nullptr,
+                              index + 1 < TheSprite.Count() ? &TheSprite.Image(index + 1) : nullptr,
+                              image.s_w, image.s_h, OnionPercent);
 }
 
 bool CSpriteEditor::ChoosePreviewColor() {

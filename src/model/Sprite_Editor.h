@@ -190,6 +190,10 @@ class CSpriteEditor {
   std::int32_t PreviewBackground = -1;  // background resource, −1 none
   bool PreviewStretch = false;
   std::int32_t PreviewSpeed = 30;  // 1..1000
+  // The onion skin: the preview holds the current image over its neighbours, and the image
+  // editor shows them under it. Display only.
+  bool OnionSkin = false;
+  std::int32_t OnionPercent = 30;
 
   // Kept for the run.
   RSpriteResize ResizeRequest;
@@ -198,9 +202,10 @@ class CSpriteEditor {
   std::int64_t ProgressPixels = std::int64_t{1} << 20;
 
   // Hooks the window sets; tests answer them directly. An unset hook answers Cancel.
-  // The image editor (imaging::EditImage).
+  // The image editor (imaging::EditImage); `ghosts` is the frame's onion skin or null.
   std::function<bool(imaging::TBitmap32& bitmap, const QString& name, bool canresize,
-                     std::int32_t& nextaction, bool hasnext, bool hasprevious, bool resetzoom)>
+                     std::int32_t& nextaction, bool hasnext, bool hasprevious, bool resetzoom,
+                     const imaging::TBitmap32* ghosts)>
       EditImage;
   // Hides (false) and shows (true) the editor's window around the edit of single images.
   std::function<void(bool visible)> ShowEditor;
@@ -310,8 +315,11 @@ class CSpriteEditor {
   // kPlacementAsk, so one command asks at most once). An empty working copy becomes `spr`.
   bool AddASprite(const TEditSprite& spr, std::int32_t ind);
 
+  // The neighbours of image `index` tinted for the onion skin.
+  imaging::TBitmap32 OnionGhostsOf(std::int32_t index) const;
   // The preview: milliseconds between frames; the next frame over the colour and the
-  // background picture (tiled, or stretched to the sprite's size with PreviewStretch).
+  // background picture (tiled, or stretched to the sprite's size with PreviewStretch). With the
+  // onion skin it stays on the current image (the first when none is) over its neighbours.
   std::int32_t PreviewInterval() const;
   imaging::TBitmap32 PreviewFrame(const imaging::TBitmap32* background);
   bool ChoosePreviewColor();

@@ -843,7 +843,8 @@ TEST_F(SpriteEditorTest, TheEditLoopWalksThroughTheImagesAndKeepsWhatChanged) {
   // 2 unchanged and asks for the previous; round 3 ends.
   const std::vector<std::pair<bool, std::int32_t>> answers = {{true, 1}, {false, -1}, {false, 0}};
   ed.EditImage = [&](TBitmap32& bm, const QString& name, bool canresize, std::int32_t& next,
-                     bool hasnext, bool hasprevious, bool resetzoom) {
+                     bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts) {
+    EXPECT_EQ(ghosts, nullptr) << "no onion skin unless asked";
     EXPECT_EQ(name, "spr_ball");
     calls.push_back({bm.GetPixel(0, 0), canresize, hasnext, hasprevious, resetzoom});
     const auto [changed, action] = answers[calls.size() - 1];
@@ -877,7 +878,7 @@ TEST_F(SpriteEditorTest, ALoneImageMayChangeItsSizeInTheImageEditor) {
   sprite.i_bitmap.push_back(TBitmap32(2, 2));
   Open(sprite);
   ed.EditImage = [](TBitmap32& bm, const QString&, bool canresize, std::int32_t& next, bool, bool,
-                    bool) {
+                    bool, const TBitmap32*) {
     EXPECT_TRUE(canresize);
     next = 0;
     bm = TBitmap32(5, 4, 0xFF000000u);
@@ -1041,6 +1042,48 @@ TEST_F(SpriteEditorTest, ThePreviewCyclesOverColourAndBackground) {
   const TBitmap32 third = ed.PreviewFrame(&tile);
   EXPECT_EQ(third.GetPixel(0, 0), 0xFFFF0000u) << "back to the first image";
   EXPECT_EQ(third.GetPixel(1, 1), 0xFF0000FFu) << "the background tiles the whole frame";
+}
+
+// The onion skin is display only: the preview and the image editor show the neighbours tinted,
+// the frames stay as they were.
+TEST(SpriteOnionSkin, NeighboursShowTintedAndNeverEnterTheFrames) {
+  platform::RecordingUi ui;
+  platform::ScopedUi installed(ui);
+  CSprite sprite;
+  sprite.AddBitmap(TBitmap32(4, 4, 0xFF00FF00u));
+  sprite.AddBitmap(TBitmap32(4, 4));
+  sprite.AddBitmap(TBitmap32(4, 4, 0x80FFFFFFu));
+  CSpriteEditor ed;
+  ed.Begin(sprite, QStringLiteral("spr_walk"));
+  ed.Select(1);
+  ed.OnionSkin = true;
+  ed.OnionPercent = 50;
+  const TBitmap32 ghosts = ed.OnionGhostsOf(1);
+  // Red at half the previous frame's opacity, then blue at half the next one's over it.
+  const TColor32 red = 0x7FFF0000u;
+  const TColor32 expected = imaging::BlendPixel(red, 0x400000FFu, imaging::kBlendNormal);
+  EXPECT_EQ(ghosts.GetPixel(0, 0), expected);
+  EXPECT_EQ(ed.OnionGhostsOf(0).GetPixel(0, 0), 0u) << "the first frame has no previous one";
+  ed.PreviewColor = platform::TColor(0, 0, 0);
+  const TBitmap32 first = ed.PreviewFrame(nullptr);
+  EXPECT_EQ(ed.PreviewFrame(nullptr).s_data, first.s_data) << "the preview holds still";
+  EXPECT_NE(first.GetPixel(0, 0), 0xFF000000u);
+  const TBitmap32* seen = nullptr;
+  TBitmap32 seenGhosts;
+  ed.EditImage = [&](TBitmap32&, const QString&, bool, std::int32_t& next, bool, bool, bool,
+                     const TBitmap32* g) {
+    seen = g;
+    if (g != nullptr) {
+      seenGhosts = *g;
+    }
+    next = 0;
+    return false;
+  };
+  EXPECT_FALSE(ed.EditCurrent());
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seenGhosts.s_data, ghosts.s_data);
+  EXPECT_EQ(ed.TheSprite.Image(1).GetPixel(0, 0), 0u);
+  EXPECT_FALSE(ed.IsChanged);
 }
 
 }  // namespace

@@ -206,6 +206,14 @@ void TImageCanvas::RepaintPicture(const TRect32& r) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(target.topLeft(), m_backdrop, target);
   painter.end();
+  if (sw > 0 && sh > 0 && !m_editor.Ghosts.Empty()) {
+    m_editor.Ghosts.StretchPaintPart(
+        m_buffer, static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy),
+        static_cast<std::int32_t>(sw), static_cast<std::int32_t>(sh),
+        static_cast<std::int32_t>(firstX), static_cast<std::int32_t>(firstY),
+        static_cast<std::int32_t>(lastX - firstX + 1),
+        static_cast<std::int32_t>(lastY - firstY + 1), true);
+  }
   if (sw > 0 && sh > 0) {
     bm.StretchPaintPart(m_buffer, static_cast<std::int32_t>(sx), static_cast<std::int32_t>(sy),
                         static_cast<std::int32_t>(sw), static_cast<std::int32_t>(sh),
@@ -1224,8 +1232,8 @@ void TImageEditorForm::UpdateEnabling() {
 
 bool TImageEditorForm::Edit(TBitmap32& bitmap, const QString& name, bool canresize,
                             std::int32_t& nextaction, bool hasnext, bool hasprevious,
-                            bool resetzoom) {
-  m_editor.Begin(bitmap, name, canresize, hasnext, hasprevious, resetzoom);
+                            bool resetzoom, const TBitmap32* ghosts) {
+  m_editor.Begin(bitmap, name, canresize, hasnext, hasprevious, resetzoom, ghosts);
   Sync();
   m_timer->start();
   exec();
@@ -1250,7 +1258,7 @@ TImageEditorForm& ImageEditorForm() {
 }
 
 bool EditImage(TBitmap32& bitmap, const QString& name, bool canresize, std::int32_t& nextaction,
-               bool hasnext, bool hasprevious, bool resetzoom) {
+               bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts) {
   const QString outside = OutsideEditor() ? OutsideEditor()() : QString();
   if (!outside.isEmpty() && QFileInfo(outside).isFile()) {
     nextaction = 0;
@@ -1265,7 +1273,7 @@ bool EditImage(TBitmap32& bitmap, const QString& name, bool canresize, std::int3
     return changed;
   }
   return ImageEditorForm().Edit(bitmap, name, canresize, nextaction, hasnext, hasprevious,
-                                resetzoom);
+                                resetzoom, ghosts);
 }
 
 }  // namespace imaging

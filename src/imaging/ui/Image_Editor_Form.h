@@ -108,7 +108,7 @@ class TImageEditorForm final : public QDialog {
   CImageEditor& Editor() { return m_editor; }
   // Runs one edit; see EditImage.
   bool Edit(TBitmap32& bitmap, const QString& name, bool canresize, std::int32_t& nextaction,
-            bool hasnext, bool hasprevious, bool resetzoom);
+            bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts = nullptr);
   // Brings every control up to date with what the editor changed.
   void Sync();
   QAction* Command(const char* name) const;
@@ -192,9 +192,9 @@ class TImageEditorForm final : public QDialog {
 // The image editor of the program: the outside editor when the preferences name one, else the
 // one TImageEditorForm. `bitmap` receives the picture only when the result is true, which it is
 // only when the picture changed and the edit ended saving it; `nextaction` is −1, 0 or +1 (0 on
-// the outside path).
+// the outside path). `ghosts`, when given, shows under the picture (the onion skin).
 bool EditImage(TBitmap32& bitmap, const QString& name, bool canresize, std::int32_t& nextaction,
-               bool hasnext, bool hasprevious, bool resetzoom);
+               bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts = nullptr);
 // The window of the run, made on first use.
 TImageEditorForm& ImageEditorForm();
 

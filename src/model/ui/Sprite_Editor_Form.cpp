@@ -168,6 +168,9 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
     if (!m_syncing) {
       m_editor.Select(row);
       Sync();
+      if (m_editor.OnionSkin) {
+        PreviewTick();
+      }
     }
   });
   connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
@@ -293,6 +296,26 @@ QWidget* TSpriteEditorForm::BuildPreviewPanel() {
   m_backgroundName->installEventFilter(this);
   m_stretch = new QCheckBox(QStringLiteral("Stretch background"));
   connect(m_stretch, &QCheckBox::toggled, this, [this](bool on) { m_editor.PreviewStretch = on; });
+  m_onion = new QCheckBox(QStringLiteral("Onion skin"));
+  m_onion->setObjectName(QStringLiteral("OnionSkin"));
+  m_onion->setToolTip(QStringLiteral(
+      "Show the current image over the previous one in red and the next one in blue, here and "
+      "in the image editor"));
+  m_onionPercent = new QSpinBox;
+  m_onionPercent->setRange(0, 100);
+  m_onionPercent->setSuffix(QStringLiteral(" %"));
+  m_onionPercent->setValue(m_editor.OnionPercent);
+  connect(m_onion, &QCheckBox::toggled, this, [this](bool on) {
+    m_editor.OnionSkin = on;
+    PreviewTick();
+  });
+  connect(m_onionPercent, &QSpinBox::valueChanged, this, [this](int percent) {
+    m_editor.OnionPercent = percent;
+    PreviewTick();
+  });
+  auto* onionRow = new QHBoxLayout;
+  onionRow->addWidget(m_onion);
+  onionRow->addWidget(m_onionPercent);
   column->addWidget(m_showPreview);
   column->addWidget(m_preview);
   column->addLayout(speedRow);
@@ -300,6 +323,7 @@ QWidget* TSpriteEditorForm::BuildPreviewPanel() {
   column->addWidget(background);
   column->addWidget(m_backgroundName);
   column->addWidget(m_stretch);
+  column->addLayout(onionRow);
   column->addStretch();
   return panel;
 }
@@ -383,6 +407,7 @@ bool TSpriteEditorForm::Edit(CSprite& sprite, const QString& name) {
   m_editor.NoteList();
   m_speed->setValue(m_editor.PreviewSpeed);
   m_stretch->setChecked(m_editor.PreviewStretch);
+  m_onion->setChecked(m_editor.OnionSkin);
   Sync();
   m_previewTimer->setInterval(m_editor.PreviewInterval());
   m_previewTimer->start();

@@ -72,6 +72,8 @@ class TSpriteEditorForm final : public QDialog {
   QSpinBox* m_speed = nullptr;
   QLineEdit* m_backgroundName = nullptr;
   QCheckBox* m_stretch = nullptr;
+  QCheckBox* m_onion = nullptr;
+  QSpinBox* m_onionPercent = nullptr;
   QTimer* m_previewTimer = nullptr;
   QTimer* m_interfaceTimer = nullptr;
   // Icons by the picture they show: frames are shared between copies, so an unchanged frame

@@ -121,6 +121,21 @@ TEST_F(ImageEditorFormTest, ZoomedWithTheGridAndASelectionItLooksRight) {
   testing_support::SaveScreenshots(form, QStringLiteral("image-editor"));
 }
 
+TEST_F(ImageEditorFormTest, TheOnionSkinShowsUnderThePictureAndStaysOutOfIt) {
+  TBitmap32 picture(8, 8);
+  picture.SetPixel(0, 0, kRed);
+  const TBitmap32 ghosts(8, 8, 0xFF0000FFu);
+  form.Editor().Begin(picture, QStringLiteral("spr"), false, true, true, true, &ghosts);
+  form.show();
+  form.Sync();
+  QApplication::processEvents();
+  EXPECT_EQ(form.Canvas().Buffer().pixel(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(form.Canvas().Buffer().pixel(3, 3), 0xFF0000FFu) << "the ghost under a clear pixel";
+  EXPECT_EQ(form.Editor().TheBitmap.GetPixel(3, 3), 0u);
+  form.Editor().Finish();
+  EXPECT_TRUE(form.Editor().Ghosts.Empty());
+}
+
 TEST_F(ImageEditorFormTest, CommandsAskThroughTheUiAndRespectAFixedSize) {
   Open(TBitmap32(10, 10, kRed), false);
   EXPECT_FALSE(form.Command("ResizeCanvas")->isVisible());
