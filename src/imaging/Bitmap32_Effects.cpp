@@ -42,12 +42,31 @@ void EachPixel(TBitmap32& bm, F f) {
   }
 }
 
+// For effects whose colour depends on the pixel's colour alone and which keep its alpha, as
+// those through HSV do: the colour of the last pixel and of recent ones are remembered, so flat
+// areas and the few colours of a sprite cost a comparison instead of a round trip through HSV.
 template <typename F>
 void EachHsv(TBitmap32& bm, F f) {
-  EachPixel(bm, [&f](TColor32 pixel) {
-    const THSV32 hsv = RGBToHSV(pixel);
-    return f(hsv, pixel);
-  });
+  constexpr int kBits = 12;
+  // A colour in the high half, its result in the low; no colour has the high half all ones.
+  constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  std::vector<std::uint64_t> recent(std::size_t{1} << kBits, kEmpty);
+  TColor32 lastColour = 0xFFFFFFFFu;
+  TColor32 lastResult = 0;
+  for (TColor32& pixel : bm.s_data) {
+    const TColor32 colour = pixel & 0x00FFFFFFu;
+    if (colour != lastColour) {
+      std::uint64_t& slot = recent[(colour * 2654435761u) >> (32 - kBits)];
+      if (slot >> 32 == colour) {
+        lastResult = static_cast<TColor32>(slot);
+      } else {
+        lastResult = f(RGBToHSV(pixel), pixel) & 0x00FFFFFFu;
+        slot = std::uint64_t{colour} << 32 | lastResult;
+      }
+      lastColour = colour;
+    }
+    pixel = (pixel & 0xFF000000u) | lastResult;
+  }
 }
 
 // Averages q x q sub-samples of `source` per destination pixel, the sub-sample's source position
@@ -93,20 +112,84 @@ std::int32_t HalfDown(std::int32_t value) {
   return value >= 0 ? value / 2 : -((-value + 1) / 2);
 }
 
+// A square turned in place, where both forms of the turn below agree: the 90° turn moves
+// (x, y) to (y, n − 1 − x), so each pixel of a quarter of the square starts a cycle of four
+// that is rotated with one temporary. Walking that quarter in tiles keeps the four blocks a
+// tile touches in the first-level cache, and no second picture is allocated or cleared.
+void QuarterTurnSquare(TBitmap32& bm, bool ninety) {
+  const std::int32_t n = bm.s_w;
+  TColor32* p = bm.s_data.data();
+  const auto at = [p, n](std::int32_t x, std::int32_t y) -> TColor32& {
+    return p[static_cast<std::ptrdiff_t>(y) * n + x];
+  };
+  const std::int32_t qw = n / 2;
+  const std::int32_t qh = (n + 1) / 2;
+  constexpr std::int32_t kTile = 32;
+  for (std::int32_t ya = 0; ya < qh; ya += kTile) {
+    for (std::int32_t xa = 0; xa < qw; xa += kTile) {
+      for (std::int32_t y = ya; y < std::min(ya + kTile, qh); ++y) {
+        for (std::int32_t x = xa; x < std::min(xa + kTile, qw); ++x) {
+          TColor32& p0 = at(x, y);
+          TColor32& p1 = at(y, n - 1 - x);
+          TColor32& p2 = at(n - 1 - x, n - 1 - y);
+          TColor32& p3 = at(n - 1 - y, x);
+          const TColor32 first = p0;
+          if (ninety) {
+            p0 = p3;
+            p3 = p2;
+            p2 = p1;
+            p1 = first;
+          } else {
+            p0 = p1;
+            p1 = p2;
+            p2 = p3;
+            p3 = first;
+          }
+        }
+      }
+    }
+  }
+}
+
 void QuarterTurn(TBitmap32& bm, bool ninety, bool resize) {
   const std::int32_t w = bm.s_w;
   const std::int32_t h = bm.s_h;
+  if (w == h) {
+    QuarterTurnSquare(bm, ninety);
+    return;
+  }
   const std::int32_t W = resize ? h : w;
   const std::int32_t H = resize ? w : h;
+  // The turned pixel (j, i) is the source's (HalfDown(cx ∓ 2i), HalfDown(cy ± 2j)) for
+  // constants cx and cy; halving rounds down, so that is (x0 ∓ i, y0 ± j): a whole source column
+  // per row of the result.
+  const std::int32_t x0 = ninety ? HalfDown(w + H - 2) : HalfDown(w - H);
+  const std::int32_t dx = ninety ? -1 : 1;
+  const std::int32_t y0 = ninety ? HalfDown(h - W) : HalfDown(h + W - 2);
+  const std::int32_t dy = ninety ? 1 : -1;
+  // The rows and columns of the result whose source lies inside; the rest stay transparent.
+  const std::int32_t ilo = std::max(0, ninety ? x0 - w + 1 : -x0);
+  const std::int32_t ihi = std::min(H, ninety ? x0 + 1 : w - x0);
+  const std::int32_t jlo = std::max(0, ninety ? -y0 : y0 - h + 1);
+  const std::int32_t jhi = std::min(W, ninety ? h - y0 : y0 + 1);
   TBitmap32 out(W, H);
-  for (std::int32_t i = 0; i < H; ++i) {
-    for (std::int32_t j = 0; j < W; ++j) {
-      const std::int32_t a = 2 * i - H + 1;
-      const std::int32_t b = 2 * j - W + 1;
-      const std::int32_t sx = HalfDown(ninety ? w - a - 1 : a + w - 1);
-      const std::int32_t sy = HalfDown(ninety ? b + h - 1 : h - b - 1);
-      if (Inside(bm, sx, sy)) {
-        At(out, j, i) = At(bm, sx, sy);
+  const TColor32* src = bm.s_data.data();
+  TColor32* dst = out.s_data.data();
+  const auto uw = static_cast<std::ptrdiff_t>(w);
+  const auto uW = static_cast<std::ptrdiff_t>(W);
+  // Square tiles, so that the lines read along the source's rows and those written along the
+  // result's rows both stay in the first-level cache while a tile is copied.
+  constexpr std::int32_t kTile = 32;
+  for (std::int32_t ib = ilo; ib < ihi; ib += kTile) {
+    const std::int32_t ie = std::min(ib + kTile, ihi);
+    for (std::int32_t jb = jlo; jb < jhi; jb += kTile) {
+      const std::int32_t je = std::min(jb + kTile, jhi);
+      for (std::int32_t j = jb; j < je; ++j) {
+        const TColor32* from = src + static_cast<std::ptrdiff_t>(y0 + dy * j) * uw + x0;
+        TColor32* to = dst + j;
+        for (std::int32_t i = ib; i < ie; ++i) {
+          to[i * uW] = from[dx * i];
+        }
       }
     }
   }
@@ -374,16 +457,13 @@ void RemoveBackgroundAuto(TBitmap32& bm, std::int32_t tolerance) {
   }
 }
 
-void Convolve(TBitmap32& bm, std::int32_t kw, std::int32_t kh,
-              const std::vector<std::int32_t>& kernel, bool docol, bool doalpha) {
-  if (bm.Empty() || kw < 1 || kh < 1 || kw % 2 == 0 || kh % 2 == 0 ||
-      kernel.size() != static_cast<std::size_t>(kw) * static_cast<std::size_t>(kh)) {
-    return;
-  }
-  std::int64_t sum = 0;
-  for (const std::int32_t k : kernel) {
-    sum += k;
-  }
+namespace {
+
+// The first form, with 64-bit sums and a copy of the picture: for kernels whose weighted sums
+// could pass the 32 bits of the narrow form below.
+void ConvolveWide(TBitmap32& bm, std::int32_t kw, std::int32_t kh,
+                  const std::vector<std::int32_t>& kernel, std::int64_t sum, bool docol,
+                  bool doalpha) {
   const TBitmap32 copy = bm;
   const std::int32_t rx = kw / 2;
   const std::int32_t ry = kh / 2;
@@ -425,6 +505,169 @@ void Convolve(TBitmap32& bm, std::int32_t kw, std::int32_t kh,
       }
       pixel = MakeColor32(nr, ng, nb, na);
     }
+  }
+}
+
+// Byte(platform::Round(q)) for a quotient that is no NaN, inline and without a call: a value
+// below 0 or above 255 gives the bound either way, and within them the fraction is exact, so a
+// tie goes to the even neighbour as Round's does.
+std::int32_t RoundedByte(double q) {
+  const double c = std::min(std::max(q, 0.0), 255.0);
+  const auto below = static_cast<std::int32_t>(c);
+  const double fraction = c - below;
+  return below + (static_cast<std::int32_t>(fraction > 0.5) |
+                  (static_cast<std::int32_t>(fraction == 0.5) & below & 1));
+}
+
+// While every |weight| sums to at most this, a sum of weight · alpha · channel fits in 32 bits.
+constexpr std::int64_t kNarrowWeights = std::numeric_limits<std::int32_t>::max() / (255 * 255);
+
+// The convolution in 32-bit sums, row by row. Each source row is read once into premultiplied
+// planes (alpha and alpha times each channel) kept in a ring of the kernel's height, so the
+// picture is not copied, rows outside the picture are skipped instead of tested per tap, and
+// each tap is one pass over a whole row that the compiler vectorises. The sums are the literal
+// form's exactly (integers, in any order), and so are the quotients: the same doubles divided.
+template <bool DoCol, bool DoAlpha>
+void ConvolveNarrow(TBitmap32& bm, std::int32_t kw, std::int32_t kh,
+                    const std::vector<std::int32_t>& kernel, std::int64_t sum) {
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  const std::int32_t rx = kw / 2;
+  const std::int32_t ry = kh / 2;
+  const auto uw = static_cast<std::size_t>(w);
+  constexpr std::size_t kPlanes = DoCol ? 4 : 1;
+  // Rows outside the picture are never needed, so a kernel taller than it needs no more rows.
+  const std::int32_t depth = std::min(kh, h);
+  std::vector<std::uint16_t> ring(static_cast<std::size_t>(depth) * kPlanes * uw);
+  const auto plane = [&](std::int32_t row, std::size_t which) {
+    return ring.data() + (static_cast<std::size_t>(row % depth) * kPlanes + which) * uw;
+  };
+  const auto load = [&](std::int32_t row) {
+    const TColor32* src = bm.s_data.data() + static_cast<std::size_t>(row) * uw;
+    std::uint16_t* a = plane(row, 0);
+    for (std::size_t j = 0; j < uw; ++j) {
+      a[j] = static_cast<std::uint16_t>(src[j] >> 24);
+    }
+    if constexpr (DoCol) {
+      std::uint16_t* ar = plane(row, 1);
+      std::uint16_t* ag = plane(row, 2);
+      std::uint16_t* ab = plane(row, 3);
+      for (std::size_t j = 0; j < uw; ++j) {
+        const std::uint32_t p = src[j];
+        const std::uint32_t alpha = p >> 24;
+        ar[j] = static_cast<std::uint16_t>(alpha * (p >> 16 & 0xFF));
+        ag[j] = static_cast<std::uint16_t>(alpha * (p >> 8 & 0xFF));
+        ab[j] = static_cast<std::uint16_t>(alpha * (p & 0xFF));
+      }
+    }
+  };
+  std::vector<std::int32_t> sums(kPlanes * uw);
+  std::int32_t* total = sums.data();
+  // Each total the alphas can reach, negative..positive, and its rounded share of the
+  // kernel's sum, while that range is small; beyond it each pixel divides.
+  std::int64_t negative = 0;
+  std::int64_t positive = 0;
+  for (const std::int32_t k : kernel) {
+    (k < 0 ? negative : positive) += std::int64_t{k} * 255;
+  }
+  const bool alphaTable = positive - negative < 65536;
+  std::vector<std::uint8_t> alphas;
+  if (DoAlpha && sum > 0 && alphaTable) {
+    alphas.resize(static_cast<std::size_t>(positive - negative + 1));
+    for (std::int64_t t = negative; t <= positive; ++t) {
+      alphas[static_cast<std::size_t>(t - negative)] =
+          static_cast<std::uint8_t>(RoundedByte(static_cast<double>(t) / static_cast<double>(sum)));
+    }
+  }
+  for (std::int32_t row = 0; row < std::min(ry, h); ++row) {
+    load(row);
+  }
+  for (std::int32_t i = 0; i < h; ++i) {
+    if (i + ry < h) {
+      load(i + ry);
+    }
+    std::fill(sums.begin(), sums.end(), 0);
+    for (std::int32_t y = std::max(-ry, -i); y <= std::min(ry, h - 1 - i); ++y) {
+      for (std::int32_t x = -rx; x <= rx; ++x) {
+        const std::int32_t k = kernel[static_cast<std::size_t>((y + ry) * kw + x + rx)];
+        // Pixels whose tap falls outside the row take nothing from it.
+        const std::int32_t lo = std::max(0, -x);
+        const std::int32_t hi = std::min(w, w - x);
+        if (k == 0 || lo >= hi) {
+          continue;
+        }
+        const auto n = static_cast<std::size_t>(hi - lo);
+        for (std::size_t p = 0; p < kPlanes; ++p) {
+          const std::uint16_t* src = plane(i + y, p) + (lo + x);
+          std::int32_t* acc = sums.data() + p * uw + lo;
+          if (k == 1) {
+            for (std::size_t j = 0; j < n; ++j) {
+              acc[j] += src[j];
+            }
+          } else {
+            for (std::size_t j = 0; j < n; ++j) {
+              acc[j] += k * static_cast<std::int32_t>(src[j]);
+            }
+          }
+        }
+      }
+    }
+    TColor32* out = bm.s_data.data() + static_cast<std::size_t>(i) * uw;
+    if constexpr (DoCol) {
+      // Each channel's sum becomes its rounded quotient in place.
+      for (std::size_t p = 1; p < 4; ++p) {
+        std::int32_t* channel = sums.data() + p * uw;
+        for (std::size_t j = 0; j < uw; ++j) {
+          // A total of 0 or less keeps the colour; dividing by 1 there keeps it finite.
+          const std::int32_t t = total[j] > 0 ? total[j] : 1;
+          channel[j] = RoundedByte(static_cast<double>(channel[j]) / static_cast<double>(t));
+        }
+      }
+    }
+    for (std::size_t j = 0; j < uw; ++j) {
+      const TColor32 own = out[j];
+      TColor32 colour = own & 0x00FFFFFFu;
+      TColor32 alpha = own >> 24;
+      if constexpr (DoCol) {
+        const TColor32 mixed = static_cast<TColor32>(sums[uw + j]) << 16 |
+                               static_cast<TColor32>(sums[2 * uw + j]) << 8 |
+                               static_cast<TColor32>(sums[3 * uw + j]);
+        colour = total[j] > 0 ? mixed : colour;
+      }
+      if constexpr (DoAlpha) {
+        if (alpha != 0 && sum > 0) {
+          alpha = static_cast<TColor32>(
+              alphaTable ? alphas[static_cast<std::size_t>(total[j] - negative)]
+                         : RoundedByte(static_cast<double>(total[j]) / static_cast<double>(sum)));
+        }
+      }
+      out[j] = alpha << 24 | colour;
+    }
+  }
+}
+
+}  // namespace
+
+void Convolve(TBitmap32& bm, std::int32_t kw, std::int32_t kh,
+              const std::vector<std::int32_t>& kernel, bool docol, bool doalpha) {
+  if (bm.Empty() || kw < 1 || kh < 1 || kw % 2 == 0 || kh % 2 == 0 ||
+      kernel.size() != static_cast<std::size_t>(kw) * static_cast<std::size_t>(kh)) {
+    return;
+  }
+  std::int64_t sum = 0;
+  std::int64_t magnitude = 0;
+  for (const std::int32_t k : kernel) {
+    sum += k;
+    magnitude += std::abs(std::int64_t{k});
+  }
+  if (magnitude > kNarrowWeights) {
+    ConvolveWide(bm, kw, kh, kernel, sum, docol, doalpha);
+  } else if (docol && doalpha) {
+    ConvolveNarrow<true, true>(bm, kw, kh, kernel, sum);
+  } else if (docol) {
+    ConvolveNarrow<true, false>(bm, kw, kh, kernel, sum);
+  } else if (doalpha) {
+    ConvolveNarrow<false, true>(bm, kw, kh, kernel, sum);
   }
 }
 

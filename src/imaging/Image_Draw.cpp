@@ -637,6 +637,58 @@ std::int32_t FillDistance(TColor32 a, TColor32 b, bool coloronly) {
          4;
 }
 
+namespace {
+
+// Visited pixels of the fill, a bit each in words of 64, so that whole runs are tested and
+// marked a word at a time. One word more than the picture needs lets a run of bits be read
+// across a word boundary without a check.
+class TVisited {
+ public:
+  explicit TVisited(std::size_t count) : m_words(count / 64 + 2, 0) {}
+
+  bool Test(std::size_t k) const { return (m_words[k / 64] >> (k % 64) & 1) != 0; }
+
+  // The 8 bits from bit k on.
+  std::uint32_t Eight(std::size_t k) const {
+    const std::size_t r = k % 64;
+    std::uint64_t bits = m_words[k / 64] >> r;
+    if (r > 56) {
+      bits |= m_words[k / 64 + 1] << (64 - r);
+    }
+    return static_cast<std::uint32_t>(bits & 0xFF);
+  }
+
+  // Bits first..last, both included.
+  void Mark(std::size_t first, std::size_t last) {
+    const std::size_t a = first / 64;
+    const std::size_t b = last / 64;
+    const std::uint64_t head = ~std::uint64_t{0} << (first % 64);
+    const std::uint64_t tail = ~std::uint64_t{0} >> (63 - last % 64);
+    if (a == b) {
+      m_words[a] |= head & tail;
+      return;
+    }
+    m_words[a] |= head;
+    std::fill(m_words.begin() + static_cast<std::ptrdiff_t>(a) + 1,
+              m_words.begin() + static_cast<std::ptrdiff_t>(b), ~std::uint64_t{0});
+    m_words[b] |= tail;
+  }
+
+ private:
+  std::vector<std::uint64_t> m_words;
+};
+
+// Whether the 8 pixels from `p` on are all `col`; without a branch per pixel.
+bool EightAre(const TColor32* p, TColor32 col) {
+  TColor32 differ = 0;
+  for (int i = 0; i < 8; ++i) {
+    differ |= p[i] ^ col;
+  }
+  return differ == 0;
+}
+
+}  // namespace
+
 void FloodRegion(const TBitmap32& bm, std::int32_t x, std::int32_t y, std::int32_t tolerance,
                  bool coloronly,
                  const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& span) {
@@ -645,47 +697,105 @@ void FloodRegion(const TBitmap32& bm, std::int32_t x, std::int32_t y, std::int32
   }
   const std::int32_t w = bm.s_w;
   const std::int32_t h = bm.s_h;
-  const TColor32 start = bm.s_data[static_cast<std::size_t>(y) * w + x];
-  std::vector<bool> visited(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+  const TColor32* pixels = bm.s_data.data();
+  const TColor32 start = pixels[static_cast<std::size_t>(y) * w + x];
+  TVisited visited(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   const auto index = [w](std::int32_t px, std::int32_t py) {
     return static_cast<std::size_t>(py) * static_cast<std::size_t>(w) +
            static_cast<std::size_t>(px);
   };
-  // Only pixels not yet visited are read, so the caller may change the visited ones.
-  const auto open = [&](std::int32_t px, std::int32_t py) {
-    return !visited[index(px, py)] &&
-           FillDistance(bm.s_data[index(px, py)], start, coloronly) <= tolerance;
+  // Whether a colour is within the tolerance depends on the colour alone: the start colour
+  // (distance 0) is decided once, and the last colour found outside is remembered, so that
+  // flat areas and walls cost a comparison per pixel, or per 8 pixels, not a distance.
+  const bool startMatches = tolerance >= 0;
+  TColor32 outside = start;
+  bool anyOutside = false;
+  const auto matches = [&](TColor32 col) {
+    if (col == start) {
+      return startMatches;
+    }
+    if (anyOutside && col == outside) {
+      return false;
+    }
+    if (FillDistance(col, start, coloronly) <= tolerance) {
+      return true;
+    }
+    outside = col;
+    anyOutside = true;
+    return false;
+  };
+  // Only pixels not yet visited are read for their colour, so the caller may change the
+  // visited ones.
+  const auto open = [&](std::size_t k) { return !visited.Test(k) && matches(pixels[k]); };
+  // The first pixel of px..end − 1 in the row starting at `base` that is not open, or end.
+  const auto skipOpen = [&](std::size_t base, std::int32_t px, std::int32_t end) {
+    while (px < end) {
+      const std::size_t k = base + static_cast<std::size_t>(px);
+      if (startMatches && px + 8 <= end && visited.Eight(k) == 0 && EightAre(pixels + k, start)) {
+        px += 8;
+        continue;
+      }
+      if (!open(k)) {
+        return px;
+      }
+      ++px;
+    }
+    return end;
+  };
+  // The first pixel of px..end − 1 in that row that is open, or end.
+  const auto skipClosed = [&](std::size_t base, std::int32_t px, std::int32_t end) {
+    while (px < end) {
+      const std::size_t k = base + static_cast<std::size_t>(px);
+      if (px + 8 <= end &&
+          (visited.Eight(k) == 0xFF || (anyOutside && EightAre(pixels + k, outside)))) {
+        px += 8;
+        continue;
+      }
+      if (open(k)) {
+        return px;
+      }
+      ++px;
+    }
+    return end;
   };
   std::vector<std::pair<std::int32_t, std::int32_t>> seeds{{x, y}};
   while (!seeds.empty()) {
     const auto [sx, sy] = seeds.back();
     seeds.pop_back();
-    if (visited[index(sx, sy)]) {
+    const std::size_t base = index(0, sy);
+    if (visited.Test(base + static_cast<std::size_t>(sx))) {
       continue;
     }
     std::int32_t first = sx;
-    while (first > 0 && open(first - 1, sy)) {
+    while (first > 0) {
+      // Leftwards by 8 where all are unvisited start colours, else a pixel at a time.
+      const std::size_t k = base + static_cast<std::size_t>(first) - 8;
+      if (startMatches && first >= 8 && visited.Eight(k) == 0 && EightAre(pixels + k, start)) {
+        first -= 8;
+        continue;
+      }
+      if (!open(base + static_cast<std::size_t>(first) - 1)) {
+        break;
+      }
       --first;
     }
-    std::int32_t last = sx;
-    while (last + 1 < w && open(last + 1, sy)) {
-      ++last;
-    }
-    for (std::int32_t px = first; px <= last; ++px) {
-      visited[index(px, sy)] = true;
-    }
+    const std::int32_t last = skipOpen(base, sx + 1, w) - 1;
+    visited.Mark(base + static_cast<std::size_t>(first), base + static_cast<std::size_t>(last));
     span(first, last, sy);
+    // A seed at the start of each run of open pixels beside the span, the row above first.
     for (const std::int32_t ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= h) {
         continue;
       }
-      bool inRun = false;
-      for (std::int32_t px = first; px <= last; ++px) {
-        const bool o = open(px, ny);
-        if (o && !inRun) {
-          seeds.emplace_back(px, ny);
+      const std::size_t nbase = index(0, ny);
+      std::int32_t px = first;
+      while (px <= last) {
+        px = skipClosed(nbase, px, last + 1);
+        if (px > last) {
+          break;
         }
-        inRun = o;
+        seeds.emplace_back(px, ny);
+        px = skipOpen(nbase, px + 1, last + 1);
       }
     }
   }
@@ -697,10 +807,8 @@ TRect32 FloodFill(TBitmap32& bm, std::int32_t x, std::int32_t y, std::int32_t to
   bool any = false;
   FloodRegion(bm, x, y, tolerance, coloronly,
               [&](std::int32_t first, std::int32_t last, std::int32_t row) {
-                TColor32* line = bm.s_data.data() + static_cast<std::size_t>(row) * bm.s_w;
-                for (std::int32_t px = first; px <= last; ++px) {
-                  line[px] = BlendPixel(line[px], s.penColor, s.blendMode);
-                }
+                // FillRect puts a pixel by the rule of BlendPixel, with the mode chosen once.
+                bm.FillRect(first, row, last - first + 1, 1, s.penColor, s.blendMode);
                 box = any ? TRect32{std::min(box.Left, first), std::min(box.Top, row),
                                     std::max(box.Right, last), std::max(box.Bottom, row)}
                           : TRect32{first, row, last, row};

@@ -2,8 +2,12 @@
 
 #include "imaging/Image_Draw.h"
 
+#include "platform/Support_Round.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -438,6 +442,373 @@ TEST(Effects, AlphaHelpers) {
   TBitmap32 mixed(1, 1, 0x00000000u);
   MixBitmaps(mixed, TBitmap32(1, 1, 0xFFFFFFFFu), 0.5);
   EXPECT_EQ(mixed.GetPixel(0, 0), 0x80808080u) << "127.5 rounds to even";
+}
+
+// The effects below as they were first written, kept verbatim: per-tap bounds checks, doubles
+// and a copy per pass. The faster forms must give the same bytes on every input.
+namespace literal {
+
+TColor32& At(TBitmap32& bm, std::int32_t x, std::int32_t y) {
+  return bm.s_data[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm.s_w) +
+                   static_cast<std::size_t>(x)];
+}
+
+TColor32 At(const TBitmap32& bm, std::int32_t x, std::int32_t y) {
+  return bm.s_data[static_cast<std::size_t>(y) * static_cast<std::size_t>(bm.s_w) +
+                   static_cast<std::size_t>(x)];
+}
+
+bool Inside(const TBitmap32& bm, std::int32_t x, std::int32_t y) {
+  return x >= 0 && y >= 0 && x < bm.s_w && y < bm.s_h;
+}
+
+std::uint8_t Byte(std::int64_t value) {
+  return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));
+}
+
+template <typename F>
+void EachHsv(TBitmap32& bm, F f) {
+  for (TColor32& pixel : bm.s_data) {
+    const THSV32 hsv = RGBToHSV(pixel);
+    pixel = f(hsv, pixel);
+  }
+}
+
+void LiteralConvolve(TBitmap32& bm, std::int32_t kw, std::int32_t kh,
+                     const std::vector<std::int32_t>& kernel, bool docol, bool doalpha) {
+  if (bm.Empty() || kw < 1 || kh < 1 || kw % 2 == 0 || kh % 2 == 0 ||
+      kernel.size() != static_cast<std::size_t>(kw) * static_cast<std::size_t>(kh)) {
+    return;
+  }
+  std::int64_t sum = 0;
+  for (const std::int32_t k : kernel) {
+    sum += k;
+  }
+  const TBitmap32 copy = bm;
+  const std::int32_t rx = kw / 2;
+  const std::int32_t ry = kh / 2;
+  for (std::int32_t i = 0; i < bm.s_h; ++i) {
+    for (std::int32_t j = 0; j < bm.s_w; ++j) {
+      std::int64_t total = 0;
+      std::int64_t r = 0;
+      std::int64_t g = 0;
+      std::int64_t b = 0;
+      for (std::int32_t y = -ry; y <= ry; ++y) {
+        for (std::int32_t x = -rx; x <= rx; ++x) {
+          if (!Inside(copy, j + x, i + y)) {
+            continue;
+          }
+          const TColor32 sample = At(copy, j + x, i + y);
+          const std::int64_t weight =
+              std::int64_t{kernel[static_cast<std::size_t>((y + ry) * kw + x + rx)]} *
+              Alpha32(sample);
+          total += weight;
+          r += weight * Red32(sample);
+          g += weight * Green32(sample);
+          b += weight * Blue32(sample);
+        }
+      }
+      TColor32& pixel = At(bm, j, i);
+      const TColor32 own = At(copy, j, i);
+      std::uint8_t nr = Red32(own);
+      std::uint8_t ng = Green32(own);
+      std::uint8_t nb = Blue32(own);
+      std::uint8_t na = Alpha32(own);
+      if (docol && total > 0) {
+        const double t = static_cast<double>(total);
+        nr = Byte(platform::Round(static_cast<double>(r) / t));
+        ng = Byte(platform::Round(static_cast<double>(g) / t));
+        nb = Byte(platform::Round(static_cast<double>(b) / t));
+      }
+      if (doalpha && na != 0 && sum > 0) {
+        na = Byte(platform::Round(static_cast<double>(total) / static_cast<double>(sum)));
+      }
+      pixel = MakeColor32(nr, ng, nb, na);
+    }
+  }
+}
+
+void LiteralSetHuePartial(TBitmap32& bm, std::int32_t from, std::int32_t till, std::int32_t hue) {
+  EachHsv(bm, [&](const THSV32& c, TColor32 p) {
+    return c.h >= from && c.h <= till ? HSVToRGB(static_cast<std::uint8_t>(hue), c.s, c.v, c.a) : p;
+  });
+}
+
+void LiteralShiftHuePartial(TBitmap32& bm, std::int32_t from, std::int32_t till, std::int32_t hue) {
+  EachHsv(bm, [&](const THSV32& c, TColor32 p) {
+    return c.h >= from && c.h <= till
+               ? HSVToRGB(static_cast<std::uint8_t>(c.h + hue), c.s, c.v, c.a)
+               : p;
+  });
+}
+
+std::uint8_t Scaled(std::uint8_t value, std::int32_t amount) {
+  const std::int32_t a = std::clamp(amount, 0, 255);
+  const std::int32_t k = 2 * (a - 128) + 1;
+  if (k > 0) {
+    return static_cast<std::uint8_t>(value + (255 - value) * k / 255);
+  }
+  return static_cast<std::uint8_t>(value * 2 * a / 255);
+}
+
+void LiteralChangeValue(TBitmap32& bm, std::int32_t amount) {
+  EachHsv(bm, [amount](const THSV32& c, TColor32) {
+    return HSVToRGB(c.h, c.s, Scaled(c.v, amount), c.a);
+  });
+}
+
+void LiteralChangeSaturation(TBitmap32& bm, std::int32_t amount) {
+  EachHsv(bm, [amount](const THSV32& c, TColor32) {
+    return HSVToRGB(c.h, Scaled(c.s, amount), c.v, c.a);
+  });
+}
+
+std::int32_t HalfDown(std::int32_t value) {
+  return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
+void LiteralQuarterTurn(TBitmap32& bm, bool ninety, bool resize) {
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  const std::int32_t W = resize ? h : w;
+  const std::int32_t H = resize ? w : h;
+  TBitmap32 out(W, H);
+  for (std::int32_t i = 0; i < H; ++i) {
+    for (std::int32_t j = 0; j < W; ++j) {
+      const std::int32_t a = 2 * i - H + 1;
+      const std::int32_t b = 2 * j - W + 1;
+      const std::int32_t sx = HalfDown(ninety ? w - a - 1 : a + w - 1);
+      const std::int32_t sy = HalfDown(ninety ? b + h - 1 : h - b - 1);
+      if (Inside(bm, sx, sy)) {
+        At(out, j, i) = At(bm, sx, sy);
+      }
+    }
+  }
+  bm = std::move(out);
+}
+
+}  // namespace literal
+
+// A picture of w x h whose pixels mix a few flat colours (so that runs and repeats occur, as in
+// sprites) with noise, every alpha from 0 to 255 included.
+TBitmap32 MixedPicture(std::mt19937& random, std::int32_t w, std::int32_t h) {
+  TBitmap32 bm(w, h);
+  const TColor32 flat[] = {0xFFFF0000u, 0x00000000u, 0x80336699u, 0x01FFFFFFu,
+                           0xFF000000u, 0x00FFFFFFu, 0xFE7F8081u, 0xFF00FF00u};
+  TColor32 previous = flat[0];
+  for (TColor32& pixel : bm.s_data) {
+    switch (random() % 6) {
+      case 0:
+        pixel = previous;
+        break;
+      case 1:
+      case 2:
+        pixel = flat[random() % std::size(flat)];
+        break;
+      case 3:
+        // Alpha 0 and 255 more often than chance would give them.
+        pixel = (random() & 0x00FFFFFFu) | (random() % 2 == 0 ? 0u : 0xFF000000u);
+        break;
+      default:
+        pixel = static_cast<TColor32>(random());
+        break;
+    }
+    previous = pixel;
+  }
+  return bm;
+}
+
+// Odd sizes, single rows and columns, and sizes below and above the kernels' reach.
+std::pair<std::int32_t, std::int32_t> SomeSize(std::mt19937& random, int round) {
+  switch (round % 5) {
+    case 0:
+      return {1, 1 + static_cast<std::int32_t>(random() % 23)};
+    case 1:
+      return {1 + static_cast<std::int32_t>(random() % 23), 1};
+    default:
+      return {1 + static_cast<std::int32_t>(random() % 23),
+              1 + static_cast<std::int32_t>(random() % 23)};
+  }
+}
+
+TEST(Effects, ConvolveEqualsTheLiteralOneOnRandomPicturesAndKernels) {
+  const struct {
+    const char* name;
+    std::int32_t kw;
+    std::int32_t kh;
+    std::vector<std::int32_t> kernel;
+  } kernels[] = {
+      {"box row of 7", 7, 1, std::vector<std::int32_t>(7, 1)},
+      {"box column of 7", 1, 7, std::vector<std::int32_t>(7, 1)},
+      {"box row of 3", 3, 1, {1, 1, 1}},
+      {"box row of 9", 9, 1, std::vector<std::int32_t>(9, 1)},
+      {"smooth row", 7, 1, {1, 6, 15, 20, 15, 6, 1}},
+      {"smooth column", 1, 5, {1, 4, 6, 4, 1}},
+      {"single tap", 1, 1, {3}},
+      {"subtle sharpen", 3, 3, {-1, -1, -1, -1, 16, -1, -1, -1, -1}},
+      {"strong sharpen", 3, 3, {-1, -1, -1, -1, 9, -1, -1, -1, -1}},
+      {"special, sum 1", 3, 3, {1, 1, 1, 1, -7, 1, 1, 1, 1}},
+      {"zero sum", 3, 1, {-1, 0, 1}},
+      {"negative sum", 3, 3, {0, -2, 0, -2, 1, -2, 0, -2, 0}},
+      {"all zero", 3, 3, std::vector<std::int32_t>(9, 0)},
+      {"zeros inside", 5, 3, {1, 0, 0, 0, 1, 0, 2, 0, 2, 0, 1, 0, -3, 0, 1}},
+      {"wider than the pictures", 51, 1, std::vector<std::int32_t>(51, 2)},
+      {"taller than the pictures", 1, 49, std::vector<std::int32_t>(49, 1)},
+      {"large weights", 3, 1, {10000, 13025, 10000}},
+      {"weights past the exact integer form", 3, 1, {40000, -70000, 2000000}},
+      {"extreme weights", 3, 1, {2147483647, -2147483647 - 1, 2147483647}},
+  };
+  std::mt19937 random(31);
+  for (const auto& k : kernels) {
+    for (int round = 0; round < 25; ++round) {
+      const auto [w, h] = SomeSize(random, round);
+      const TBitmap32 source = MixedPicture(random, w, h);
+      for (const bool docol : {false, true}) {
+        for (const bool doalpha : {false, true}) {
+          TBitmap32 fast = source;
+          TBitmap32 literal = source;
+          Convolve(fast, k.kw, k.kh, k.kernel, docol, doalpha);
+          literal::LiteralConvolve(literal, k.kw, k.kh, k.kernel, docol, doalpha);
+          ASSERT_EQ(fast.s_data, literal.s_data)
+              << k.name << ", " << w << "x" << h << ", docol " << docol << ", doalpha " << doalpha;
+        }
+      }
+    }
+  }
+}
+
+TEST(Effects, ConvolveOfAnOpaqueRampEqualsTheLiteralOne) {
+  // Every total of alpha-weighted colours a box of 3 can reach over opaque and translucent
+  // ramps, so ties of the rounding occur.
+  for (const TColor32 alpha : {0xFF000000u, 0x80000000u, 0x01000000u}) {
+    TBitmap32 ramp(256, 3);
+    for (std::int32_t y = 0; y < 3; ++y) {
+      for (std::int32_t x = 0; x < 256; ++x) {
+        const auto v = static_cast<TColor32>((x * (y + 1) * 37) % 256);
+        ramp.SetPixel(x, y, alpha | v << 16 | (255 - v) << 8 | (v ^ 0x55u));
+      }
+    }
+    for (const std::int32_t n : {3, 5}) {
+      TBitmap32 fast = ramp;
+      TBitmap32 literal = ramp;
+      Blur(fast, n == 3 ? 1 : 2, true, true);
+      literal::LiteralConvolve(literal, n, 1, std::vector<std::int32_t>(n, 1), true, true);
+      literal::LiteralConvolve(literal, 1, n, std::vector<std::int32_t>(n, 1), true, true);
+      EXPECT_EQ(fast.s_data, literal.s_data) << std::hex << alpha << std::dec << ", box of " << n;
+    }
+  }
+}
+
+TEST(Effects, HsvEffectsEqualTheLiteralOnesOnRandomPictures) {
+  const struct {
+    const char* name;
+    std::function<void(TBitmap32&, std::int32_t)> fast;
+    std::function<void(TBitmap32&, std::int32_t)> literal;
+  } effects[] = {
+      {"shift hue", [](TBitmap32& b, std::int32_t v) { ShiftHue(b, v); },
+       [](TBitmap32& b, std::int32_t v) { literal::LiteralShiftHuePartial(b, 0, 255, v); }},
+      {"set hue", [](TBitmap32& b, std::int32_t v) { SetHue(b, v); },
+       [](TBitmap32& b, std::int32_t v) { literal::LiteralSetHuePartial(b, 0, 255, v); }},
+      {"shift hue 40..170", [](TBitmap32& b, std::int32_t v) { ShiftHuePartial(b, 40, 170, v); },
+       [](TBitmap32& b, std::int32_t v) { literal::LiteralShiftHuePartial(b, 40, 170, v); }},
+      {"set hue -10..30", [](TBitmap32& b, std::int32_t v) { SetHuePartial(b, -10, 30, v); },
+       [](TBitmap32& b, std::int32_t v) { literal::LiteralSetHuePartial(b, -10, 30, v); }},
+      {"empty range", [](TBitmap32& b, std::int32_t v) { ShiftHuePartial(b, 200, 100, v); },
+       [](TBitmap32& b, std::int32_t v) { literal::LiteralShiftHuePartial(b, 200, 100, v); }},
+      {"value", [](TBitmap32& b, std::int32_t v) { ChangeValue(b, v); },
+       [](TBitmap32& b, std::int32_t v) { literal::LiteralChangeValue(b, v); }},
+      {"saturation", [](TBitmap32& b, std::int32_t v) { ChangeSaturation(b, v); },
+       [](TBitmap32& b, std::int32_t v) { literal::LiteralChangeSaturation(b, v); }},
+  };
+  const std::int32_t amounts[] = {0, 1, 64, 127, 128, 200, 255, 256, 300, -64, -300};
+  std::mt19937 random(37);
+  for (const auto& effect : effects) {
+    for (int round = 0; round < 40; ++round) {
+      const auto [w, h] = SomeSize(random, round);
+      const TBitmap32 source = MixedPicture(random, w, h);
+      const std::int32_t amount = amounts[static_cast<std::size_t>(round) % std::size(amounts)];
+      TBitmap32 fast = source;
+      TBitmap32 literal = source;
+      effect.fast(fast, amount);
+      effect.literal(literal, amount);
+      ASSERT_EQ(fast.s_data, literal.s_data)
+          << effect.name << ", " << amount << ", round " << round;
+    }
+  }
+}
+
+TEST(Effects, HueShiftEqualsTheLiteralOneOnEveryColourOfAGrid) {
+  // Colours 0, 5, 10 ... 255 in each channel, in an order that defeats any cache of recent
+  // colours, each with a different alpha.
+  TBitmap32 bm(52, 52 * 52);
+  std::uint32_t n = 0;
+  for (TColor32& pixel : bm.s_data) {
+    const std::uint32_t k = (n * 7919u) % (52u * 52u * 52u);
+    pixel = (n % 256) << 24 | (k / 2704 * 5) << 16 | (k / 52 % 52 * 5) << 8 | (k % 52 * 5);
+    ++n;
+  }
+  for (const std::int32_t hue : {64, 191}) {
+    TBitmap32 fast = bm;
+    TBitmap32 literal = bm;
+    ShiftHue(fast, hue);
+    literal::LiteralShiftHuePartial(literal, 0, 255, hue);
+    EXPECT_EQ(fast.s_data, literal.s_data) << hue;
+  }
+}
+
+TEST(Effects, QuarterTurnsEqualTheLiteralOnesOnEverySmallSize) {
+  std::mt19937 random(41);
+  for (std::int32_t w = 1; w <= 21; ++w) {
+    for (std::int32_t h = 1; h <= 21; ++h) {
+      TBitmap32 source(w, h);
+      for (TColor32& pixel : source.s_data) {
+        pixel = static_cast<TColor32>(random());
+      }
+      const struct {
+        double angle;
+        bool clockwise;
+        bool ninety;
+      } turns[] = {{90, false, true},
+                   {270, false, false},
+                   {90, true, false},
+                   {-90, false, false},
+                   {450, false, true}};
+      for (const auto& turn : turns) {
+        for (const bool resize : {false, true}) {
+          TBitmap32 fast = source;
+          TBitmap32 literal = source;
+          Rotate(fast, turn.angle, turn.clockwise, 3, resize);
+          literal::LiteralQuarterTurn(literal, turn.ninety, resize);
+          ASSERT_EQ(fast.s_w, literal.s_w);
+          ASSERT_EQ(fast.s_h, literal.s_h);
+          ASSERT_EQ(fast.s_data, literal.s_data)
+              << w << "x" << h << ", " << turn.angle << (turn.clockwise ? " clockwise" : "")
+              << (resize ? ", resized" : "");
+        }
+      }
+    }
+  }
+}
+
+TEST(Effects, QuarterTurnsOfPicturesLargerThanATileEqualTheLiteralOnes) {
+  std::mt19937 random(43);
+  for (const auto& [w, h] : {std::pair{130, 67}, std::pair{67, 130}, std::pair{129, 129},
+                             std::pair{200, 1}, std::pair{1, 200}, std::pair{64, 128}}) {
+    TBitmap32 source(w, h);
+    for (TColor32& pixel : source.s_data) {
+      pixel = static_cast<TColor32>(random());
+    }
+    for (const bool ninety : {false, true}) {
+      for (const bool resize : {false, true}) {
+        TBitmap32 fast = source;
+        TBitmap32 literal = source;
+        Rotate(fast, ninety ? 90 : 270, false, 1, resize);
+        literal::LiteralQuarterTurn(literal, ninety, resize);
+        ASSERT_EQ(fast.s_data, literal.s_data)
+            << w << "x" << h << (ninety ? ", 90" : ", 270") << (resize ? ", resized" : "");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 
@@ -379,6 +380,171 @@ TEST(FloodFill, SpansEqualTheLiteralFillOnRandomPictures) {
               LiteralFill(literal, x, y, tolerance, coloronly, s))
         << i;
     EXPECT_EQ(bm.s_data, literal.s_data) << i;
+  }
+}
+
+// The span fill as it was first written, kept verbatim: a std::vector<bool> of visited pixels
+// and every pixel tested alone. The faster form must report the same spans in the same order.
+void LiteralFloodRegion(const TBitmap32& bm, std::int32_t x, std::int32_t y, std::int32_t tolerance,
+                        bool coloronly,
+                        const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& span) {
+  if (x < 0 || y < 0 || x >= bm.s_w || y >= bm.s_h) {
+    return;
+  }
+  const std::int32_t w = bm.s_w;
+  const std::int32_t h = bm.s_h;
+  const TColor32 start = bm.s_data[static_cast<std::size_t>(y) * w + x];
+  std::vector<bool> visited(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
+  const auto index = [w](std::int32_t px, std::int32_t py) {
+    return static_cast<std::size_t>(py) * static_cast<std::size_t>(w) +
+           static_cast<std::size_t>(px);
+  };
+  // Only pixels not yet visited are read, so the caller may change the visited ones.
+  const auto open = [&](std::int32_t px, std::int32_t py) {
+    return !visited[index(px, py)] &&
+           FillDistance(bm.s_data[index(px, py)], start, coloronly) <= tolerance;
+  };
+  std::vector<std::pair<std::int32_t, std::int32_t>> seeds{{x, y}};
+  while (!seeds.empty()) {
+    const auto [sx, sy] = seeds.back();
+    seeds.pop_back();
+    if (visited[index(sx, sy)]) {
+      continue;
+    }
+    std::int32_t first = sx;
+    while (first > 0 && open(first - 1, sy)) {
+      --first;
+    }
+    std::int32_t last = sx;
+    while (last + 1 < w && open(last + 1, sy)) {
+      ++last;
+    }
+    for (std::int32_t px = first; px <= last; ++px) {
+      visited[index(px, sy)] = true;
+    }
+    span(first, last, sy);
+    for (const std::int32_t ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= h) {
+        continue;
+      }
+      bool inRun = false;
+      for (std::int32_t px = first; px <= last; ++px) {
+        const bool o = open(px, ny);
+        if (o && !inRun) {
+          seeds.emplace_back(px, ny);
+        }
+        inRun = o;
+      }
+    }
+  }
+}
+
+struct TReportedSpan {
+  std::int32_t first;
+  std::int32_t last;
+  std::int32_t row;
+  friend bool operator==(const TReportedSpan&, const TReportedSpan&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TReportedSpan& s) {
+  return out << s.first << ".." << s.last << "@" << s.row;
+}
+
+// Pictures for the span fill: flat areas with runs longer than any word of visited bits, walls
+// of one other colour, near colours on both sides of the tolerances and noise.
+TBitmap32 RegionPicture(std::mt19937& random, std::int32_t w, std::int32_t h, int kind) {
+  TBitmap32 bm(w, h, 0xFF203040u);
+  const TColor32 near[] = {0xFF203040u, 0xFF213040u, 0xFF203042u, 0xFE203040u,
+                           0x00203040u, 0x00000000u, 0xFF000000u, 0x80406080u};
+  for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t x = 0; x < w; ++x) {
+      TColor32 c = 0xFF203040u;
+      switch (kind) {
+        case 0:  // sparse specks in a flat area
+          if (random() % 40 == 0) {
+            c = near[random() % std::size(near)];
+          }
+          break;
+        case 1:  // a serpentine of corridors with one gap per wall
+          if (y % 2 == 1 && x != ((y / 2) % 2 == 0 ? w - 1 : 0)) {
+            c = 0xFF000000u;
+          }
+          break;
+        case 2:  // blocks of near colours
+          c = near[((x / 5) * 3 + (y / 3) * 5) % std::size(near)];
+          break;
+        default:  // noise of near colours
+          c = near[random() % std::size(near)];
+          break;
+      }
+      bm.SetPixel(x, y, c);
+    }
+  }
+  return bm;
+}
+
+TEST(FloodFill, RegionSpansEqualTheLiteralOnesInOrder) {
+  const std::int32_t tolerances[] = {-1, 0, 1, 2, 3, 10, 60, 255, 1000};
+  std::mt19937 random(13);
+  for (int round = 0; round < 400; ++round) {
+    std::int32_t w = 1 + static_cast<std::int32_t>(random() % 150);
+    std::int32_t h = 1 + static_cast<std::int32_t>(random() % 12);
+    if (round % 7 == 0) {
+      std::swap(w, h);
+    }
+    if (round % 11 == 0) {
+      w = 1;
+    }
+    const int kind = round % 4;
+    const TBitmap32 source = RegionPicture(random, w, h, kind);
+    const auto x = static_cast<std::int32_t>(random() % (w + 2)) - 1;
+    const auto y = static_cast<std::int32_t>(random() % (h + 2)) - 1;
+    const std::int32_t tolerance = tolerances[random() % std::size(tolerances)];
+    const bool coloronly = random() % 2 == 0;
+    // The caller may change the pixels it is given, here to a colour that may match again.
+    const bool repaint = round % 3 != 0;
+    const auto run = [&](auto region) {
+      TBitmap32 bm = source;
+      std::vector<TReportedSpan> spans;
+      region(bm, x, y, tolerance, coloronly,
+             [&](std::int32_t first, std::int32_t last, std::int32_t row) {
+               spans.push_back({first, last, row});
+               for (std::int32_t px = first; repaint && px <= last; ++px) {
+                 bm.SetPixel(px, row, (round % 2 == 0) ? 0xFF203040u : 0xFF000000u);
+               }
+             });
+      return std::pair{spans, bm.s_data};
+    };
+    const auto fast = run([](const TBitmap32& bm, std::int32_t px, std::int32_t py, std::int32_t t,
+                             bool c, const auto& span) { FloodRegion(bm, px, py, t, c, span); });
+    const auto literal =
+        run([](const TBitmap32& bm, std::int32_t px, std::int32_t py, std::int32_t t, bool c,
+               const auto& span) { LiteralFloodRegion(bm, px, py, t, c, span); });
+    ASSERT_EQ(fast.first, literal.first)
+        << "round " << round << ", " << w << "x" << h << ", kind " << kind << ", tolerance "
+        << tolerance << ", coloronly " << coloronly;
+    ASSERT_EQ(fast.second, literal.second) << "round " << round;
+  }
+}
+
+TEST(FloodFill, FillsEqualTheLiteralFillWithEveryBlendMode) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 120; ++round) {
+    const auto w = static_cast<std::int32_t>(1 + random() % 90);
+    const auto h = static_cast<std::int32_t>(1 + random() % 9);
+    TBitmap32 bm = RegionPicture(random, w, h, round % 4);
+    TBitmap32 literal = bm;
+    const auto x = static_cast<std::int32_t>(random() % w);
+    const auto y = static_cast<std::int32_t>(random() % h);
+    TDrawSettings s = Pen(1, false, round % 2 == 0 ? 0x80FF0000u : 0xFF203040u);
+    // Mode 8 is no mode: the picture stays as it is.
+    s.blendMode = static_cast<std::int32_t>(round % 9);
+    const std::int32_t tolerance = static_cast<std::int32_t>(random() % 4) * 5;
+    const bool coloronly = random() % 2 == 0;
+    EXPECT_EQ(FloodFill(bm, x, y, tolerance, coloronly, s),
+              LiteralFill(literal, x, y, tolerance, coloronly, s))
+        << round;
+    EXPECT_EQ(bm.s_data, literal.s_data) << round;
   }
 }
 
