@@ -78,7 +78,9 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
     : QDialog(parent), m_backgrounds(backgrounds), m_tree(tree) {
   setObjectName(QStringLiteral("SpriteEditorForm"));
   m_editor.EditImage = imaging::EditImage;
-  m_editor.ShowEditor = [this](bool visible) { setVisible(visible); };
+  // QDialog's own hiding would end the modal loop the editor runs in; the window only steps
+  // aside while the image editor has a frame.
+  m_editor.ShowEditor = [this](bool visible) { QWidget::setVisible(visible); };
   m_editor.AskPlacement = [this] { return AskPlacement(this); };
   m_editor.AskEffect = [this](imaging::TChangeKind kind, const imaging::TBitmap32& picture,
                               bool askApplyToAll) {

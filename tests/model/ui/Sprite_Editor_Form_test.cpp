@@ -71,6 +71,29 @@ TEST_F(SpriteEditorFormTest, ListsTheImagesRunsCommandsAndWritesBackWhenSaved) {
   EXPECT_TRUE(m_ui.Unexpected().isEmpty());
 }
 
+// The window steps aside while a frame is in the image editor and carries on afterwards.
+TEST_F(SpriteEditorFormTest, EditingAFrameHidesTheWindowWithoutEndingIt) {
+  bool hiddenMeanwhile = false;
+  QTimer::singleShot(0, [this, &hiddenMeanwhile] {
+    m_form.Editor().EditImage = [this, &hiddenMeanwhile](TBitmap32& bm, const QString&, bool,
+                                                         std::int32_t& next, bool, bool, bool,
+                                                         const TBitmap32*) {
+      hiddenMeanwhile = !m_form.isVisible();
+      bm.Fill(0xFF00FF00u, imaging::kBlendCopy);
+      next = 0;
+      return true;
+    };
+    m_form.findChild<QListWidget*>()->setCurrentRow(1);
+    m_form.Command("Edit")->trigger();
+    EXPECT_TRUE(m_form.isVisible());
+    EXPECT_EQ(Captions().size(), 3) << "the list stays filled";
+    QTimer::singleShot(0, [this] { m_form.Command("CloseSaving")->trigger(); });
+  });
+  EXPECT_TRUE(m_form.Edit(m_sprite, QStringLiteral("spr_walk")));
+  EXPECT_TRUE(hiddenMeanwhile);
+  EXPECT_EQ(m_sprite.i_bitmap[1].GetPixel(0, 0), 0xFF00FF00u);
+}
+
 TEST_F(SpriteEditorFormTest, ClosingWithChangesAsksAndNoKeepsTheSprite) {
   m_ui.ReplyNumbers(std::vector<int>{16, 4}).ReplyAnswer(platform::Ui::Answer::No);
   QTimer::singleShot(0, [this] {
