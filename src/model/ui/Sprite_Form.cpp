@@ -1,6 +1,7 @@
 #include "model/ui/Sprite_Form.h"
 
 #include "imaging/Bitmap32_Class.h"
+#include "model/Picture_Watch.h"
 #include "model/Resource_List.h"
 #include "model/ui/Picture_Dialog.h"
 #include "platform/Platform_Folders.h"
@@ -294,6 +295,13 @@ TMaskForm::TMaskForm(CResourceList& sprites, int index, QWidget* parent)
   layout->addWidget(platform::ScrolledPage(side));
   layout->addLayout(right, 1);
   Fill();
+  // As large as its controls ask, where the screen has the room.
+  adjustSize();
+}
+
+void TMaskForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  platform::KeepOnScreen(this);
 }
 
 void TMaskForm::Fill() {
@@ -615,13 +623,20 @@ void TSpriteForm::SetOrigin(std::int32_t x, std::int32_t y) {
 }
 
 void TSpriteForm::Load() {
-  if (LoadSpriteFromDialog(m_sprite, platform::Preferences::Current().SpriteDir)) {
+  const CPictureWatch::ScopedBusy busy(m_sprites.Kind(), m_index);
+  TPictureSource source;
+  if (LoadSpriteFromDialog(m_sprite, platform::Preferences::Current().SpriteDir, &source)) {
     m_imgnumb = 0;
     PicturesChanged();
+    // After the touch: the time it gave is the one that means "not changed here since".
+    if (CPictureWatch* watch = CPictureWatch::Current()) {
+      watch->Loaded(m_sprites.Kind(), m_index, source.files, SpriteReader(source));
+    }
   }
 }
 
 void TSpriteForm::EditSprite() {
+  const CPictureWatch::ScopedBusy busy(m_sprites.Kind(), m_index);
   if (SpriteEditor() && SpriteEditor()(m_sprite, m_sprites.NameOf(m_index))) {
     PicturesChanged();
   }
@@ -647,6 +662,7 @@ void TSpriteForm::Save() {
 }
 
 void TSpriteForm::ModifyMask() {
+  const CPictureWatch::ScopedBusy busy(m_sprites.Kind(), m_index);
   if (m_sprite.Count() > 0 && EditSpriteMask(m_sprites, m_index, this)) {
     m_ischanged = true;
     Refresh();
@@ -663,6 +679,10 @@ void TSpriteForm::closeEvent(QCloseEvent* event) {
       QStringLiteral("Save the changes to sprite %1?").arg(m_sprites.NameOf(m_index)), [this] {
         m_sprite.Assign(m_savesprite);
         m_sprites.SetName(m_index, m_savename);
+        // A load given back must not come back with the next change of its files.
+        if (CPictureWatch* watch = CPictureWatch::Current()) {
+          watch->Forget(m_sprites.Kind(), m_index);
+        }
         ShowTitle();
         emit SpriteChanged();
       });
