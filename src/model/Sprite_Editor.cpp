@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <new>
 #include <stdexcept>
 #include <tuple>
@@ -1085,19 +1086,26 @@ bool CSpriteEditor::Animate(TAnimation kind, std::int32_t anchor) {
     return n.has_value();
   };
   std::optional<TEditSprite> other;
+  // The commands that ask for nothing but the number of frames.
+  static const std::map<TAnimation, const char*> kFramesOnly = {
+      {TAnimation::SetLength, "Animation Length"},    {TAnimation::Stretch, "Animation Stretch"},
+      {TAnimation::Disappear, "Animation Disappear"}, {TAnimation::Shrink, "Animation Shrink"},
+      {TAnimation::Grow, "Animation Grow"},           {TAnimation::Flatten, "Animation Flatten"},
+      {TAnimation::Raise, "Animation Raise"}};
+  if (const auto only = kFramesOnly.find(kind);
+      only != kFramesOnly.end() && !frames(only->second)) {
+    return false;
+  }
   switch (kind) {
-    case TAnimation::SetLength:
-      if (!frames("Animation Length")) {
-        return false;
-      }
-      break;
-    case TAnimation::Stretch:
-      if (!frames("Animation Stretch")) {
-        return false;
-      }
-      break;
     case TAnimation::Reverse:
     case TAnimation::AddReverse:
+    case TAnimation::SetLength:
+    case TAnimation::Stretch:
+    case TAnimation::Disappear:
+    case TAnimation::Shrink:
+    case TAnimation::Grow:
+    case TAnimation::Flatten:
+    case TAnimation::Raise:
       break;
     case TAnimation::Translate: {
       const auto answer = Ui::Current().PromptNumbers(
@@ -1153,31 +1161,6 @@ bool CSpriteEditor::Animate(TAnimation kind, std::int32_t anchor) {
       }
       break;
     }
-    case TAnimation::Disappear:
-      if (!frames("Animation Disappear")) {
-        return false;
-      }
-      break;
-    case TAnimation::Shrink:
-      if (!frames("Animation Shrink")) {
-        return false;
-      }
-      break;
-    case TAnimation::Grow:
-      if (!frames("Animation Grow")) {
-        return false;
-      }
-      break;
-    case TAnimation::Flatten:
-      if (!frames("Animation Flatten")) {
-        return false;
-      }
-      break;
-    case TAnimation::Raise:
-      if (!frames("Animation Raise")) {
-        return false;
-      }
-      break;
     case TAnimation::Overlay:
     case TAnimation::Morph: {
       if (!LoadSprite) {

@@ -113,6 +113,27 @@ std::optional<TBitmap32> PlainImageLoader(const QString& title) {
 
 }  // namespace
 
+std::optional<TBitmap32> ReadClipboardPicture() {
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) {
+    return std::nullopt;
+  }
+  if (!PictureSizeAllowed(image.width(), image.height())) {
+    platform::Ui::Current().Message(kTooLarge, platform::Ui::MessageKind::Error);
+    return std::nullopt;
+  }
+  return TBitmap32(image.convertToFormat(QImage::Format_ARGB32));
+}
+
+void WriteClipboardPicture(const TBitmap32& picture) {
+  QGuiApplication::clipboard()->setImage(picture.CreateBitmap());
+}
+
+bool ClipboardHasPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data != nullptr && data->hasImage();
+}
+
 void SetImageLoader(ImageLoader loader) {
   Loader() = std::move(loader);
 }
@@ -338,20 +359,8 @@ TImageEditorForm::TImageEditorForm(QWidget* parent) : QDialog(parent) {
     const QFont font = QFontDialog::getFont(&ok, start, this);
     return ok ? std::optional<QFont>(font) : std::nullopt;
   };
-  m_editor.ReadClipboard = []() -> std::optional<TBitmap32> {
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull()) {
-      return std::nullopt;
-    }
-    if (!PictureSizeAllowed(image.width(), image.height())) {
-      platform::Ui::Current().Message(kTooLarge, platform::Ui::MessageKind::Error);
-      return std::nullopt;
-    }
-    return TBitmap32(image.convertToFormat(QImage::Format_ARGB32));
-  };
-  m_editor.WriteClipboard = [](const TBitmap32& bm) {
-    QGuiApplication::clipboard()->setImage(bm.CreateBitmap());
-  };
+  m_editor.ReadClipboard = ReadClipboardPicture;
+  m_editor.WriteClipboard = WriteClipboardPicture;
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -1218,8 +1227,7 @@ void TImageEditorForm::UpdateEnabling() {
   Command("Cut")->setEnabled(cut);
   Command("Copy")->setEnabled(cut);
   Command("Delete")->setEnabled(cut);
-  const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-  Command("Paste")->setEnabled(picture && clip != nullptr && clip->hasImage());
+  Command("Paste")->setEnabled(picture && ClipboardHasPicture());
   Command("ZoomIn")->setEnabled(m_editor.CanZoomIn());
   Command("ZoomOut")->setEnabled(m_editor.CanZoomOut());
   Command("Grid")->setChecked(m_editor.ShowGrid);

@@ -35,6 +35,12 @@ using ImageLoader = std::function<std::optional<TBitmap32>(const QString& title)
 void SetImageLoader(ImageLoader loader);
 std::optional<TBitmap32> LoadImageFromDialog(const QString& title);
 
+// Pictures on the clipboard as the editors take them: non-premultiplied 32 bits, refused (and
+// told) past the picture cap.
+std::optional<TBitmap32> ReadClipboardPicture();
+void WriteClipboardPicture(const TBitmap32& picture);
+bool ClipboardHasPicture();
+
 // The outside image editor to use, or empty for our own; the program sets it from the
 // preferences at start-up.
 void SetOutsideImageEditor(std::function<QString()> editor);

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -119,20 +117,9 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
     return chosen == -100 ? std::nullopt : std::optional(chosen);
   };
   m_editor.AskTransparency = [this] { return imaging::ShowTransparencySettings(this); };
-  m_editor.ClipboardHasBitmap = [] {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data != nullptr && data->hasImage();
-  };
-  m_editor.ReadClipboard = []() -> std::optional<imaging::TBitmap32> {
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull()) {
-      return std::nullopt;
-    }
-    return imaging::TBitmap32(image.convertToFormat(QImage::Format_ARGB32));
-  };
-  m_editor.WriteClipboard = [](const imaging::TBitmap32& bm) {
-    QGuiApplication::clipboard()->setImage(bm.CreateBitmap());
-  };
+  m_editor.ClipboardHasBitmap = imaging::ClipboardHasPicture;
+  m_editor.ReadClipboard = imaging::ReadClipboardPicture;
+  m_editor.WriteClipboard = imaging::WriteClipboardPicture;
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
