@@ -2,6 +2,7 @@
 
 #include "imaging/ui/Image_Editor_Form.h"
 #include "model/Background_Class.h"
+#include "model/Picture_Watch.h"
 #include "model/Resource_List.h"
 #include "model/ui/Picture_Dialog.h"
 #include "platform/Platform_Folders.h"
@@ -166,16 +167,26 @@ void TBackgroundForm::SetTileSet(bool on) {
 }
 
 void TBackgroundForm::LoadBackground() {
+  const CPictureWatch::ScopedBusy busy(m_backgrounds.Kind(), m_index);
+  // The settings a picture file is read into, again when it changes.
+  const CBackground start = m_background;
+  TPictureSource source;
   // A file that cannot be read is refused there, and the background stays as it was.
-  if (!LoadBackgroundFromDialog(m_background, platform::Preferences::Current().BackgroundDir)) {
+  if (!LoadBackgroundFromDialog(m_background, platform::Preferences::Current().BackgroundDir,
+                                &source)) {
     return;
   }
   m_backgrounds.Touch(m_index);
+  // After the touch: the time it gave is the one that means "not changed here since".
+  if (CPictureWatch* watch = CPictureWatch::Current()) {
+    watch->Loaded(m_backgrounds.Kind(), m_index, source.files, BackgroundReader(source, start));
+  }
   Refresh();
   emit BackgroundChanged();
 }
 
 void TBackgroundForm::EditBackground() {
+  const CPictureWatch::ScopedBusy busy(m_backgrounds.Kind(), m_index);
   imaging::TBitmap32 picture = m_background.i_bitmap;
   if (picture.Empty()) {
     picture = imaging::TBitmap32(64, 64, 0);

@@ -151,7 +151,11 @@ std::optional<TBitmap32> ReadImageFile(const QString& fname) {
   return bitmap;
 }
 
-std::optional<CSprite> SpriteFromFiles(const QStringList& files, const TPictureOptions& options) {
+std::optional<CSprite> SpriteFromFiles(const QStringList& files, const TPictureOptions& options,
+                                       QStringList* added) {
+  if (added != nullptr) {
+    added->clear();
+  }
   std::vector<TBitmap32> images;
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -181,6 +185,9 @@ std::optional<CSprite> SpriteFromFiles(const QStringList& files, const TPictureO
       images.push_back(std::move(image));
     }
     any = true;
+    if (added != nullptr) {
+      added->push_back(fname);
+    }
   }
   if (!any) {
     return std::nullopt;
@@ -194,6 +201,44 @@ std::optional<CSprite> SpriteFromFiles(const QStringList& files, const TPictureO
   sprite.i_bitmap = std::move(images);
   sprite.UpdateBoundingBox();
   return sprite;
+}
+
+std::optional<CBackground> BackgroundFromFile(const QString& fname, const CBackground& start,
+                                              const TPictureOptions& options) {
+  std::optional<CBackground> background = ReadBackgroundFile(fname, start);
+  if (background) {
+    ApplyPictureOptions(background->i_bitmap, options);
+  }
+  return background;
+}
+
+std::function<bool(CRecord&)> SpriteReader(const TPictureSource& source) {
+  return [source](CRecord& record) {
+    QStringList added;
+    std::optional<CSprite> made = SpriteFromFiles(source.files, source.options, &added);
+    if (!made || added != source.files) {
+      return false;
+    }
+    static_cast<CSprite&>(record) = std::move(*made);
+    return true;
+  };
+}
+
+std::function<bool(CRecord&)> BackgroundReader(const TPictureSource& source, CBackground start) {
+  // Only the settings count; a picture would be held for nothing.
+  start.i_bitmap = TBitmap32();
+  return [source, start = std::move(start)](CRecord& record) {
+    if (source.files.isEmpty()) {
+      return false;
+    }
+    std::optional<CBackground> read =
+        BackgroundFromFile(source.files.constFirst(), start, source.options);
+    if (!read) {
+      return false;
+    }
+    static_cast<CBackground&>(record) = std::move(*read);
+    return true;
+  };
 }
 
 TMyOpenPictureDialog& TMyOpenPictureDialog::CreateIt(TPictureKind kind) {
@@ -476,7 +521,7 @@ void TMyOpenPictureDialog::hideEvent(QHideEvent* event) {
   QFileDialog::hideEvent(event);
 }
 
-bool LoadSpriteFromDialog(CSprite& sprite, QString& folder) {
+bool LoadSpriteFromDialog(CSprite& sprite, QString& folder, TPictureSource* source) {
   TMyOpenPictureDialog& dialog = TMyOpenPictureDialog::CreateIt(TPictureKind::Sprite);
   dialog.Start(sprite);
   const std::optional<QStringList> files = dialog.Choose(folder);
@@ -486,9 +531,10 @@ bool LoadSpriteFromDialog(CSprite& sprite, QString& folder) {
     return false;
   }
   std::optional<CSprite> made;
+  QStringList added;
   {
     const TBusyCursor busy;
-    made = SpriteFromFiles(*files, options);
+    made = SpriteFromFiles(*files, options, &added);
   }
   if (!made) {
     platform::Ui::Current().Message(QStringLiteral("None of the chosen files could be read."),
@@ -496,10 +542,13 @@ bool LoadSpriteFromDialog(CSprite& sprite, QString& folder) {
     return false;
   }
   sprite = std::move(*made);
+  if (source != nullptr) {
+    *source = {added, options};
+  }
   return true;
 }
 
-bool LoadBackgroundFromDialog(CBackground& background, QString& folder) {
+bool LoadBackgroundFromDialog(CBackground& background, QString& folder, TPictureSource* source) {
   TMyOpenPictureDialog& dialog = TMyOpenPictureDialog::CreateIt(TPictureKind::Background);
   dialog.Start(background);
   const std::optional<QStringList> files = dialog.Choose(folder);
@@ -507,6 +556,10 @@ bool LoadBackgroundFromDialog(CBackground& background, QString& folder) {
   const bool read = files && dialog.ShowFile(files->constFirst());
   if (read) {
     background = dialog.Background();
+    // After the read: a file with its own transparency has turned the options off.
+    if (source != nullptr) {
+      *source = {QStringList{files->constFirst()}, dialog.Options()};
+    }
   }
   Forget(dialog);
   if (files && !read) {

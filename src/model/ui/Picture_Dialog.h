@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -53,8 +54,29 @@ std::optional<imaging::TBitmap32> ReadImageFile(const QString& fname);
 // brought once to the common size (the largest width and height), its picture at the top-left
 // and the new area transparent. Settings and origins of the files are not taken over. A file
 // that cannot be read, gives no images or would take the common size past what a picture may
-// hold adds nothing; none when no file added anything.
-std::optional<CSprite> SpriteFromFiles(const QStringList& files, const TPictureOptions& options);
+// hold adds nothing; none when no file added anything. `added` (when given) becomes the files
+// that added images, in order.
+std::optional<CSprite> SpriteFromFiles(const QStringList& files, const TPictureOptions& options,
+                                       QStringList* added = nullptr);
+
+// What a load from the dialog read: the files that gave the result and the options applied to
+// them, enough to read the same files the same way again.
+struct TPictureSource {
+  QStringList files;
+  TPictureOptions options;
+};
+
+// A background read as the dialog reads it: `fname` into a copy of `start`
+// (ReadBackgroundFile), then the options applied to the picture.
+std::optional<CBackground> BackgroundFromFile(const QString& fname, const CBackground& start,
+                                              const TPictureOptions& options);
+
+// Readers for model::CPictureWatch that read a load's files again through the same functions
+// the load used. A sprite is read again only when every one of its files still adds images, so
+// that a file missing or half written cannot take subimages away. A background starts from
+// the settings `start` had before the load; its picture is not used.
+std::function<bool(CRecord&)> SpriteReader(const TPictureSource& source);
+std::function<bool(CRecord&)> BackgroundReader(const TPictureSource& source, CBackground start);
 
 // The open dialog of pictures: Qt's own file dialog (a native one cannot hold the panel) with a
 // panel that previews the highlighted file, tells its size and sub-images, and offers the three
@@ -146,12 +168,14 @@ class TMyOpenPictureDialog final : public QFileDialog {
 // in `folder` when that is an existing folder, and returns false on Cancel. On OK `folder`
 // becomes the chosen file's folder; a chosen file that cannot be read is refused with a message
 // and false, leaving the caller's object as it was. The callers pass the preference folders.
+// On success `source` (when given) becomes what was read, to be read again the same way.
 
 // `sprite` becomes a new sprite of the chosen files' images (SpriteFromFiles): its settings and
 // origin are those of a cleared sprite.
-bool LoadSpriteFromDialog(CSprite& sprite, QString& folder);
+bool LoadSpriteFromDialog(CSprite& sprite, QString& folder, TPictureSource* source = nullptr);
 // `background` becomes what the dialog read, options applied.
-bool LoadBackgroundFromDialog(CBackground& background, QString& folder);
+bool LoadBackgroundFromDialog(CBackground& background, QString& folder,
+                              TPictureSource* source = nullptr);
 // `bitmap` becomes the chosen picture, options applied.
 bool LoadImageFromDialog(imaging::TBitmap32& bitmap, QString& folder);
 

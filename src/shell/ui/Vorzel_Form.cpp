@@ -7,6 +7,7 @@
 #include "imaging/ui/Image_Editor_Form.h"
 #include "imaging/ui/Transparency_Form.h"
 #include "model/Background_Class.h"
+#include "model/Picture_Watch.h"
 #include "model/Project.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
@@ -277,12 +278,16 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   };
   imaging::SetOutsideImageEditor(
       [this] { return m_prefs.ImageEditorInternal ? QString() : m_prefs.ImageEditor; });
+  WatchPictures();
   UpdateTitle();
   ApplyMode();
   UpdateTreeCommands();
 }
 
 TMainForm::~TMainForm() {
+  if (model::CPictureWatch::Current() == m_pictureWatch.get()) {
+    model::CPictureWatch::Install(nullptr);
+  }
   platform::SetProgramHelpOpener({});
   imaging::SetOutsideImageEditor({});
   imaging::SetImageLoader({});
@@ -924,6 +929,35 @@ void TMainForm::OpenEditor(model::CTreeNode* node) {
   frame->show();
   platform::FitToContents(form);
   CorrectMDIPosition(frame);
+}
+
+void TMainForm::WatchPictures() {
+  m_pictureWatch =
+      std::make_unique<model::CPictureWatch>([this](int kind) { return m_project.List(kind); });
+  model::CPictureWatch::Install(m_pictureWatch.get());
+  // Another project names other resources by the same indexes.
+  connect(&m_project.tree, &QAbstractItemModel::modelReset, m_pictureWatch.get(),
+          &model::CPictureWatch::Clear);
+  connect(m_pictureWatch.get(), &model::CPictureWatch::Reloaded, this, [this](int kind, int index) {
+    const auto open = m_resourceEditors.find({kind, index});
+    if (open != m_resourceEditors.end() && open->second) {
+      if (auto* sprite = qobject_cast<model::TSpriteForm*>(open->second->widget())) {
+        sprite->Refresh();
+      } else if (auto* background = qobject_cast<model::TBackgroundForm*>(open->second->widget())) {
+        background->Refresh();
+      }
+    }
+    // The icon is made anew for the new time.
+    m_tree->viewport()->update();
+  });
+  connect(m_pictureWatch.get(), &model::CPictureWatch::ReadFailed, this,
+          [this](int kind, int index, const QString& fname) {
+            const model::CResourceList* list = m_project.List(kind);
+            statusBar()->showMessage(
+                QStringLiteral("The file %1 could not be read; %2 was kept.")
+                    .arg(fname, list != nullptr ? list->NameOf(index) : QString()),
+                kStatusMessageTime);
+          });
 }
 
 QWidget* TMainForm::MakeResourceEditor(int kind, int index) {

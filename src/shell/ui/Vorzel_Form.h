@@ -30,6 +30,7 @@ class QTimer;
 class QTreeView;
 
 namespace model {
+class CPictureWatch;
 class CProject;
 class CTreeNode;
 }  // namespace model
@@ -118,6 +119,9 @@ class TMainForm : public QMainWindow {
   void OpenEditor(model::CTreeNode* node);
   // The resource's window, made when it is not open; none for kinds without one.
   QWidget* MakeResourceEditor(int kind, int index);
+  // Sprites and backgrounds loaded from files follow those files; their windows and icons
+  // follow a reload.
+  void WatchPictures();
   // Closes, without their own questions, the windows of the resources in the node's subtree.
   void CloseResourceEditors(const model::CTreeNode* node);
   // Sound windows ask about unsaved changes when closed; here they keep them.
@@ -207,6 +211,8 @@ class TMainForm : public QMainWindow {
   // Made when the first sound window opens, so a machine without sound asks nothing sooner.
   std::unique_ptr<CSoundPreview> m_soundPreview;
   std::unique_ptr<CResourceIcons> m_icons;
+  // The windows report their loads to it (CPictureWatch::Current); forgotten with the project.
+  std::unique_ptr<model::CPictureWatch> m_pictureWatch;
   // The one editor window of each resource, by kind and slot.
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
   // The one window of each kind of information.
