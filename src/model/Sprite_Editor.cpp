@@ -402,6 +402,7 @@ void CSpriteEditor::Begin(const CSprite& sprite, const QString& name) {
   AddPosition = kPlacementAsk;
   CropRect = imaging::kNoRect32;
   m_undo.Clear();
+  LoadedFrom.reset();
   PreviewColor = platform::TColor(128, 128, 128);
   PreviewIndex = 0;
   PreviewBackground = -1;
@@ -469,6 +470,7 @@ void CSpriteEditor::TooLarge() const {
 }
 
 void CSpriteEditor::AfterStateChange() {
+  LoadedFrom.reset();
   const std::int32_t count = TheSprite.Count();
   const std::int32_t clamped = count == 0 ? -1 : std::clamp(ImageIndex, 0, count - 1);
   if (clamped != ImageIndex) {
@@ -568,15 +570,24 @@ bool CSpriteEditor::CreateFromFile() {
   if (!LoadSprite) {
     return false;
   }
-  const std::optional<CSprite> loaded = LoadSprite(platform::Preferences::Current().SpriteDir);
-  return loaded && ReplaceAll(TEditSprite(*loaded));
+  RLoadedFrom from;
+  const std::optional<CSprite> loaded =
+      LoadSprite(platform::Preferences::Current().SpriteDir, &from);
+  if (!loaded || !ReplaceAll(TEditSprite(*loaded))) {
+    return false;
+  }
+  if (!from.files.isEmpty() && from.reader) {
+    LoadedFrom = std::move(from);
+  }
+  return true;
 }
 
 bool CSpriteEditor::AddFromFile() {
   if (!LoadSprite) {
     return false;
   }
-  const std::optional<CSprite> loaded = LoadSprite(platform::Preferences::Current().SpriteDir);
+  const std::optional<CSprite> loaded =
+      LoadSprite(platform::Preferences::Current().SpriteDir, nullptr);
   if (!loaded) {
     return false;
   }
@@ -1166,7 +1177,8 @@ bool CSpriteEditor::Animate(TAnimation kind, std::int32_t anchor) {
       if (!LoadSprite) {
         return false;
       }
-      const std::optional<CSprite> loaded = LoadSprite(platform::Preferences::Current().SpriteDir);
+      const std::optional<CSprite> loaded =
+          LoadSprite(platform::Preferences::Current().SpriteDir, nullptr);
       if (!loaded) {
         return false;
       }

@@ -3,6 +3,7 @@
 #include "imaging/Bitmap32_Class.h"
 #include "imaging/Image_Change.h"
 #include "imaging/Image_Editor.h"
+#include "model/Picture_Watch.h"
 #include "model/Sprite_Class.h"
 #include "model/Sprite_Edit.h"
 #include "platform/Platform_Ui.h"
@@ -134,6 +135,13 @@ struct RAnimation {
 std::optional<TEditSprite> BuildAnimation(const TEditSprite& src, const RAnimation& a,
                                           const TFrameProgress& progress = {});
 
+// The picture files a working copy was read from, and how to read them again, so that the
+// sprite can follow them once the editor hands it back.
+struct RLoadedFrom {
+  QStringList files;
+  CPictureWatch::Reader reader;
+};
+
 // What the window must bring up to date after a call into the editor; taken (and reset) with
 // CSpriteEditor::TakeChanges.
 struct RSpriteChanges {
@@ -195,6 +203,10 @@ class CSpriteEditor {
   bool OnionSkin = false;
   std::int32_t OnionPercent = 30;
 
+  // Set while the working copy is exactly what Create from File read: any later change, undo or
+  // redo clears it.
+  std::optional<RLoadedFrom> LoadedFrom;
+
   // Kept for the run.
   RSpriteResize ResizeRequest;
   imaging::TColor32 FadeColor = 0xFF000000u;
@@ -224,7 +236,8 @@ class CSpriteEditor {
   // The colour dialog.
   std::function<std::optional<platform::TColor>(platform::TColor initial)> ChooseColor;
   // The picture dialogs; `folder` is where they start and receives the chosen file's folder.
-  std::function<std::optional<CSprite>(QString& folder)> LoadSprite;
+  // Given `from`, the sprite dialog tells which files it read and how to read them again.
+  std::function<std::optional<CSprite>(QString& folder, RLoadedFrom* from)> LoadSprite;
   std::function<std::optional<imaging::TBitmap32>(QString& folder)> LoadImage;
   // The resource chooser over the backgrounds, "No background" first: −1 for it, else the
   // chosen index; none for Cancel.

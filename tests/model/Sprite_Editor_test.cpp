@@ -173,8 +173,11 @@ class SpriteEditorTest : public testing::Test {
     ed.ReadClipboard = [this] { return clipboard; };
     ed.WriteClipboard = [this](const TBitmap32& bm) { clipboard = bm; };
     ed.ClipboardHasBitmap = [this] { return clipboard.has_value(); };
-    ed.LoadSprite = [this](QString& folder) -> std::optional<CSprite> {
+    ed.LoadSprite = [this](QString& folder, RLoadedFrom* from) -> std::optional<CSprite> {
       loadFolders.push_back(folder);
+      if (from != nullptr && loadedSprite) {
+        *from = {{QStringLiteral("/pictures/walk.png")}, [](CRecord&) { return true; }};
+      }
       return loadedSprite;
     };
     ed.LoadImage = [this](QString& folder) -> std::optional<TBitmap32> {
@@ -306,6 +309,24 @@ TEST_F(SpriteEditorTest, AnEmptySpriteBecomesTheAddedOneWithItsOrigin) {
   EXPECT_EQ(ed.TheSprite.i_xorigin, 3);
   EXPECT_EQ(ed.ImageIndex, 0);
   EXPECT_EQ(placementAsked, 0);
+}
+
+// The sprite can follow its files only while it is exactly what Create from File read.
+TEST_F(SpriteEditorTest, CreateFromFileRemembersItsFilesUntilTheNextChange) {
+  CSprite loaded;
+  loaded.AddBitmap(TBitmap32(4, 4, 0xFF00FF00u));
+  loadedSprite = loaded;
+  ASSERT_TRUE(ed.CreateFromFile());
+  ASSERT_TRUE(ed.LoadedFrom);
+  EXPECT_EQ(ed.LoadedFrom->files, QStringList{QStringLiteral("/pictures/walk.png")});
+  ASSERT_TRUE(ed.AddFromFile());
+  EXPECT_FALSE(ed.LoadedFrom) << "Add from File is not a load of the whole sprite";
+  ASSERT_TRUE(ed.CreateFromFile());
+  ASSERT_TRUE(ed.AddEmpty());
+  EXPECT_FALSE(ed.LoadedFrom);
+  ASSERT_TRUE(ed.CreateFromFile());
+  ed.Undo();
+  EXPECT_FALSE(ed.LoadedFrom);
 }
 
 TEST_F(SpriteEditorTest, AddFromFilePlacesSmallImagesInTheCentre) {

@@ -104,9 +104,16 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
     const std::optional<QColor> chosen = imaging::AskColor(initial.ToQColor());
     return chosen ? std::optional(platform::TColor::FromQColor(*chosen)) : std::nullopt;
   };
-  m_editor.LoadSprite = [](QString& folder) -> std::optional<CSprite> {
+  m_editor.LoadSprite = [](QString& folder, RLoadedFrom* from) -> std::optional<CSprite> {
     CSprite sprite;
-    return LoadSpriteFromDialog(sprite, folder) ? std::optional(std::move(sprite)) : std::nullopt;
+    TPictureSource source;
+    if (!LoadSpriteFromDialog(sprite, folder, &source)) {
+      return std::nullopt;
+    }
+    if (from != nullptr) {
+      *from = {source.files, SpriteReader(source)};
+    }
+    return sprite;
   };
   m_editor.LoadImage = [](QString& folder) -> std::optional<imaging::TBitmap32> {
     imaging::TBitmap32 picture;
@@ -390,7 +397,7 @@ void TSpriteEditorForm::PreviewTick() {
   m_preview->setPixmap(QPixmap::fromImage(image));
 }
 
-bool TSpriteEditorForm::Edit(CSprite& sprite, const QString& name) {
+bool TSpriteEditorForm::Edit(CSprite& sprite, const QString& name, RLoadedFrom* from) {
   m_editor.Begin(sprite, name);
   m_icons.clear();
   m_editor.NoteList();
@@ -406,6 +413,9 @@ bool TSpriteEditorForm::Edit(CSprite& sprite, const QString& name) {
   m_interfaceTimer->stop();
   m_icons.clear();
   m_list->clear();
+  if (from != nullptr && m_editor.IsChanged && m_editor.SaveChanges && m_editor.LoadedFrom) {
+    *from = *m_editor.LoadedFrom;
+  }
   return m_editor.Finish(sprite);
 }
 
@@ -432,14 +442,14 @@ void TSpriteEditorForm::closeEvent(QCloseEvent* event) {
 }
 
 bool EditSprite(CSprite& sprite, const QString& name, const CResourceList& backgrounds,
-                const CResourceTree& tree) {
+                const CResourceTree& tree, RLoadedFrom* from) {
   // One window for the run, so the preview's speed and the dialogs' values carry over.
   static QPointer<TSpriteEditorForm> form;
   if (!form) {
     form = new TSpriteEditorForm(backgrounds, tree, QApplication::activeWindow());
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &QObject::deleteLater);
   }
-  return form->Edit(sprite, name);
+  return form->Edit(sprite, name, from);
 }
 
 }  // namespace model

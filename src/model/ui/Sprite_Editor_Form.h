@@ -38,8 +38,9 @@ class TSpriteEditorForm final : public QDialog {
   ~TSpriteEditorForm() override;
 
   CSpriteEditor& Editor() { return m_editor; }
-  // One opening on `sprite`: true when it was changed and the changes kept.
-  bool Edit(CSprite& sprite, const QString& name);
+  // One opening on `sprite`: true when it was changed and the changes kept. `from` receives
+  // the files the sprite was created from in this opening, when nothing changed it since.
+  bool Edit(CSprite& sprite, const QString& name, RLoadedFrom* from = nullptr);
   QAction* Command(const std::string& name) const;
   // Brings the list, status, title and buttons up to date with what the editor changed.
   void Sync();
@@ -86,6 +87,6 @@ class TSpriteEditorForm final : public QDialog {
 // The sprite editor of the program on `sprite`; true when the sprite was changed. One window
 // serves the whole run; `backgrounds` and `tree` are the project's, which outlives it.
 bool EditSprite(CSprite& sprite, const QString& name, const CResourceList& backgrounds,
-                const CResourceTree& tree);
+                const CResourceTree& tree, RLoadedFrom* from = nullptr);
 
 }  // namespace model

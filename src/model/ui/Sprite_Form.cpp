@@ -419,8 +419,8 @@ bool EditSpriteMask(CResourceList& sprites, int index, QWidget* parent) {
 
 // The sprite properties window.
 
-std::function<bool(CSprite&, const QString&)>& TSpriteForm::SpriteEditor() {
-  static std::function<bool(CSprite&, const QString&)> editor;
+std::function<bool(CSprite&, const QString&, RLoadedFrom*)>& TSpriteForm::SpriteEditor() {
+  static std::function<bool(CSprite&, const QString&, RLoadedFrom*)> editor;
   return editor;
 }
 
@@ -637,8 +637,13 @@ void TSpriteForm::Load() {
 
 void TSpriteForm::EditSprite() {
   const CPictureWatch::ScopedBusy busy(m_sprites.Kind(), m_index);
-  if (SpriteEditor() && SpriteEditor()(m_sprite, m_sprites.NameOf(m_index))) {
+  RLoadedFrom from;
+  if (SpriteEditor() && SpriteEditor()(m_sprite, m_sprites.NameOf(m_index), &from)) {
     PicturesChanged();
+    // Created anew from files in the editor: from now on the sprite follows those.
+    if (CPictureWatch* watch = CPictureWatch::Current(); watch && !from.files.isEmpty()) {
+      watch->Loaded(m_sprites.Kind(), m_index, from.files, from.reader);
+    }
   }
 }
 

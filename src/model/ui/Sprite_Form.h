@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Sprite_Class.h"
+#include "model/Sprite_Editor.h"
 #include "platform/ui/Platform_Widgets.h"
 
 #include <QDialog>
@@ -128,8 +129,8 @@ class TSpriteForm final : public QWidget {
   Q_INVOKABLE void CloseKeepingChanges();
 
   // The sprite editor, set by the program (tests set their own): it changes the sprite it is
-  // given and returns whether it did.
-  static std::function<bool(CSprite&, const QString& name)>& SpriteEditor();
+  // given and returns whether it did; `from` receives the files it was created from, if any.
+  static std::function<bool(CSprite&, const QString& name, RLoadedFrom* from)>& SpriteEditor();
 
  signals:
   // The sprite's pictures changed: its icon must be made anew.

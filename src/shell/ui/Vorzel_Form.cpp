@@ -273,8 +273,9 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   // The image editor opens pictures through the picture dialog, and hands them to the outside
   // editor the preferences name, when one is chosen.
   imaging::SetImageLoader(model::LoadImageForEditor);
-  model::TSpriteForm::SpriteEditor() = [this](model::CSprite& sprite, const QString& name) {
-    return model::EditSprite(sprite, name, m_project.backgrounds, m_project.tree);
+  model::TSpriteForm::SpriteEditor() = [this](model::CSprite& sprite, const QString& name,
+                                              model::RLoadedFrom* from) {
+    return model::EditSprite(sprite, name, m_project.backgrounds, m_project.tree, from);
   };
   imaging::SetOutsideImageEditor(
       [this] { return m_prefs.ImageEditorInternal ? QString() : m_prefs.ImageEditor; });

@@ -1,5 +1,7 @@
 #include "model/ui/Sprite_Form.h"
 
+#include "imaging/Bitmap32_Files.h"
+#include "model/Picture_Watch.h"
 #include "model/Resource_List.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
@@ -204,6 +206,27 @@ TEST_F(SpriteFormTest, ModifyMaskRefillsThePropertiesWhenKept) {
   EXPECT_TRUE(testing_support::Child<QLabel>(form, "Modified")->isVisible());
   EXPECT_FALSE(
       Captioned<QCheckBox>(form, QStringLiteral("&Precise collision checking"))->isChecked());
+}
+
+// A sprite created anew from files in the sprite editor follows those files afterwards.
+TEST_F(SpriteFormTest, ASpriteCreatedFromFilesInTheEditorFollowsThem) {
+  CPictureWatch watch([this](int kind) { return kind == kKindSprites ? &m_sprites : nullptr; });
+  CPictureWatch::Install(&watch);
+  const QString file = testing_support::FreshFolder() + QStringLiteral("walk.png");
+  ASSERT_TRUE(imaging::SaveToImageFile(TBitmap32(4, 4, 0xFF00FF00u), file));
+  const auto saved = TSpriteForm::SpriteEditor();
+  TSpriteForm::SpriteEditor() = [&file](CSprite& sprite, const QString&, RLoadedFrom* from) {
+    sprite.ClearImages();
+    sprite.AddBitmap(TBitmap32(4, 4, 0xFF00FF00u));
+    *from = {{file}, [](CRecord&) { return true; }};
+    return true;
+  };
+  TSpriteForm form(m_sprites, m_index, true, false);
+  testing_support::Child<QPushButton>(form, "EditSprite")->click();
+  EXPECT_TRUE(watch.Watching(kKindSprites, m_index));
+  EXPECT_EQ(watch.FilesOf(kKindSprites, m_index), QStringList{file});
+  TSpriteForm::SpriteEditor() = saved;
+  CPictureWatch::Install(nullptr);
 }
 
 }  // namespace
