@@ -637,11 +637,14 @@ bool CSpriteEditor::SaveAsPng() {
   return true;
 }
 
-std::optional<TEditSprite> CSpriteEditor::LoadStrip(std::int32_t w, std::int32_t h) {
+std::optional<TEditSprite> CSpriteEditor::LoadStrip(std::int32_t w, std::int32_t h,
+                                                    RLoadedFrom* from) {
   if (!LoadImage || !AskStrip) {
     return std::nullopt;
   }
-  const std::optional<TBitmap32> picture = LoadImage(platform::Preferences::Current().StripDir);
+  RPictureFrom pictureFrom;
+  const std::optional<TBitmap32> picture =
+      LoadImage(platform::Preferences::Current().StripDir, &pictureFrom);
   if (!picture || picture->Empty()) {
     return std::nullopt;
   }
@@ -653,6 +656,24 @@ std::optional<TEditSprite> CSpriteEditor::LoadStrip(std::int32_t w, std::int32_t
     return std::nullopt;
   }
   StripSettings() = ValidStrip(settings);
+  if (from != nullptr && !pictureFrom.file.isEmpty() && pictureFrom.read) {
+    // The strip is cut again with the settings of this cut, whatever the dialog says later.
+    from->files = {pictureFrom.file};
+    from->reader = [read = pictureFrom.read, cut = StripSettings()](CRecord& record) {
+      const std::optional<TBitmap32> again = read();
+      if (!again || again->Empty()) {
+        return false;
+      }
+      try {
+        CutStrip(*again, cut).WriteTo(static_cast<CSprite&>(record));
+      } catch (const std::length_error&) {
+        return false;
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    };
+  }
   try {
     return CutStrip(*picture, StripSettings());
   } catch (const std::length_error&) {
@@ -664,8 +685,15 @@ std::optional<TEditSprite> CSpriteEditor::LoadStrip(std::int32_t w, std::int32_t
 }
 
 bool CSpriteEditor::CreateFromStrip() {
-  const std::optional<TEditSprite> strip = LoadStrip(32, 32);
-  return strip && ReplaceAll(*strip);
+  RLoadedFrom from;
+  const std::optional<TEditSprite> strip = LoadStrip(32, 32, &from);
+  if (!strip || !ReplaceAll(*strip)) {
+    return false;
+  }
+  if (!from.files.isEmpty() && from.reader) {
+    LoadedFrom = std::move(from);
+  }
+  return true;
 }
 
 bool CSpriteEditor::AddFromStrip() {
@@ -1053,7 +1081,7 @@ bool CSpriteEditor::SetAlphaFromFile() {
   if (!HasImages() || !LoadImage) {
     return false;
   }
-  const std::optional<TBitmap32> mask = LoadImage(m_alphaFolder);
+  const std::optional<TBitmap32> mask = LoadImage(m_alphaFolder, nullptr);
   return mask && SetAlphaFrom(*mask);
 }
 

@@ -142,6 +142,12 @@ struct RLoadedFrom {
   CPictureWatch::Reader reader;
 };
 
+// The picture file a strip was cut from, and how to read the picture again.
+struct RPictureFrom {
+  QString file;
+  std::function<std::optional<imaging::TBitmap32>()> read;
+};
+
 // What the window must bring up to date after a call into the editor; taken (and reset) with
 // CSpriteEditor::TakeChanges.
 struct RSpriteChanges {
@@ -203,8 +209,8 @@ class CSpriteEditor {
   bool OnionSkin = false;
   std::int32_t OnionPercent = 30;
 
-  // Set while the working copy is exactly what Create from File read: any later change, undo or
-  // redo clears it.
+  // Set while the working copy is exactly what Create from File or Create from Strip read: any
+  // later change, undo or redo clears it.
   std::optional<RLoadedFrom> LoadedFrom;
 
   // Kept for the run.
@@ -238,7 +244,8 @@ class CSpriteEditor {
   // The picture dialogs; `folder` is where they start and receives the chosen file's folder.
   // Given `from`, the sprite dialog tells which files it read and how to read them again.
   std::function<std::optional<CSprite>(QString& folder, RLoadedFrom* from)> LoadSprite;
-  std::function<std::optional<imaging::TBitmap32>(QString& folder)> LoadImage;
+  // Given `from`, the picture dialog tells the file it read and how to read it again.
+  std::function<std::optional<imaging::TBitmap32>(QString& folder, RPictureFrom* from)> LoadImage;
   // The resource chooser over the backgrounds, "No background" first: −1 for it, else the
   // chosen index; none for Cancel.
   std::function<std::optional<std::int32_t>(std::int32_t current)> ChooseBackground;
@@ -347,7 +354,8 @@ class CSpriteEditor {
   TFrameProgress StartProgress(std::optional<platform::ScopedProgress>& scope, const QString& text,
                                std::int64_t pixels, std::int32_t frames) const;
   bool ReplaceAll(const TEditSprite& sprite);
-  std::optional<TEditSprite> LoadStrip(std::int32_t w, std::int32_t h);
+  // `from`, when given, receives how to read the same strip again from its file.
+  std::optional<TEditSprite> LoadStrip(std::int32_t w, std::int32_t h, RLoadedFrom* from = nullptr);
   std::optional<std::int32_t> AskFrames(const QString& title);
 
   imaging::TUndoRing<TEditSprite> m_undo;

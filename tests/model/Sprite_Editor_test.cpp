@@ -180,8 +180,11 @@ class SpriteEditorTest : public testing::Test {
       }
       return loadedSprite;
     };
-    ed.LoadImage = [this](QString& folder) -> std::optional<TBitmap32> {
+    ed.LoadImage = [this](QString& folder, RPictureFrom* from) -> std::optional<TBitmap32> {
       loadFolders.push_back(folder);
+      if (from != nullptr && loadedImage) {
+        *from = {QStringLiteral("/pictures/strip.png"), [this] { return loadedImage; }};
+      }
       return loadedImage;
     };
     ed.AskStrip = [this](const TBitmap32&, RStripSettings& settings) {
@@ -327,6 +330,23 @@ TEST_F(SpriteEditorTest, CreateFromFileRemembersItsFilesUntilTheNextChange) {
   ASSERT_TRUE(ed.CreateFromFile());
   ed.Undo();
   EXPECT_FALSE(ed.LoadedFrom);
+
+  // A strip is cut again with the settings of its own cut.
+  loadedImage = TBitmap32(8, 4, 0xFF0000FFu);
+  RStripSettings two;
+  two.number = 2;
+  two.perRow = 2;
+  two.width = 4;
+  two.height = 4;
+  stripAnswer = two;
+  ASSERT_TRUE(ed.CreateFromStrip());
+  ASSERT_TRUE(ed.LoadedFrom);
+  EXPECT_EQ(ed.LoadedFrom->files, QStringList{QStringLiteral("/pictures/strip.png")});
+  StripSettings().number = 1;
+  CSprite again;
+  ASSERT_TRUE(ed.LoadedFrom->reader(again));
+  EXPECT_EQ(again.Count(), 2);
+  EXPECT_EQ(again.Width(), 4);
 }
 
 TEST_F(SpriteEditorTest, AddFromFilePlacesSmallImagesInTheCentre) {

@@ -569,13 +569,16 @@ bool LoadBackgroundFromDialog(CBackground& background, QString& folder, TPicture
   return read;
 }
 
-bool LoadImageFromDialog(TBitmap32& bitmap, QString& folder) {
+bool LoadImageFromDialog(TBitmap32& bitmap, QString& folder, TPictureSource* source) {
   TMyOpenPictureDialog& dialog = TMyOpenPictureDialog::CreateIt(TPictureKind::Image);
   dialog.Start(bitmap);
   const std::optional<QStringList> files = dialog.Choose(folder);
   const bool read = files && dialog.ShowFile(files->constFirst());
   if (read) {
     bitmap = dialog.Bitmap();
+    if (source != nullptr) {
+      *source = {{files->constFirst()}, dialog.Options()};
+    }
   }
   Forget(dialog);
   if (files && !read) {

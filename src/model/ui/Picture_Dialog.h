@@ -176,8 +176,10 @@ bool LoadSpriteFromDialog(CSprite& sprite, QString& folder, TPictureSource* sour
 // `background` becomes what the dialog read, options applied.
 bool LoadBackgroundFromDialog(CBackground& background, QString& folder,
                               TPictureSource* source = nullptr);
-// `bitmap` becomes the chosen picture, options applied.
-bool LoadImageFromDialog(imaging::TBitmap32& bitmap, QString& folder);
+// `bitmap` becomes the chosen picture, options applied; `source`, when given, receives the file
+// and the options.
+bool LoadImageFromDialog(imaging::TBitmap32& bitmap, QString& folder,
+                         TPictureSource* source = nullptr);
 
 // The image editor's loader (imaging::SetImageLoader): the image dialog under `title`, starting
 // in the folder it ended in last time, with an empty preview.

@@ -115,9 +115,23 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
     }
     return sprite;
   };
-  m_editor.LoadImage = [](QString& folder) -> std::optional<imaging::TBitmap32> {
+  m_editor.LoadImage = [](QString& folder,
+                          RPictureFrom* from) -> std::optional<imaging::TBitmap32> {
     imaging::TBitmap32 picture;
-    return LoadImageFromDialog(picture, folder) ? std::optional(std::move(picture)) : std::nullopt;
+    TPictureSource source;
+    if (!LoadImageFromDialog(picture, folder, &source)) {
+      return std::nullopt;
+    }
+    if (from != nullptr && !source.files.isEmpty()) {
+      *from = {source.files.constFirst(), [source]() -> std::optional<imaging::TBitmap32> {
+                 std::optional<imaging::TBitmap32> again = ReadImageFile(source.files.constFirst());
+                 if (again) {
+                   ApplyPictureOptions(*again, source.options);
+                 }
+                 return again;
+               }};
+    }
+    return picture;
   };
   m_editor.ChooseBackground = [this](std::int32_t) -> std::optional<std::int32_t> {
     const int chosen = ChooseFromMenu(m_tree, kKindBackgrounds, QStringLiteral("No background"));
