@@ -83,13 +83,14 @@ bool PictureSizeAllowed(std::int64_t w, std::int64_t h) {
   return w > 0 && h > 0 && SizeAllowed(w, h);
 }
 
-bool EditImageExternally(TBitmap32& bitmap, bool canresize, const QString& editor) {
+bool EditImageExternally(TBitmap32& bitmap, bool canresize, const QString& editor,
+                         QString* keptFile) {
   const QString readFailed = QStringLiteral("Failed to read back the image file.");
   const std::vector<std::uint8_t> png = EncodePng(bitmap);
   const std::optional<QByteArray> edited = platform::EditFileExternally(
       QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())),
       QStringLiteral(".png"), editor,
-      {QStringLiteral("Failed to write the image file."), readFailed});
+      {QStringLiteral("Failed to write the image file."), readFailed}, keptFile);
   if (!edited) {
     return false;
   }

@@ -400,7 +400,10 @@ class CImageEditor {
 // temporary folder. True only when a picture other than the one given came back; a picture of a
 // fixed size comes back at that size, its top-left corner kept. Failures are told to the user
 // (a file that does not come back or does not decode: "Failed to read back the image file.").
-bool EditImageExternally(TBitmap32& bitmap, bool canresize, const QString& editor);
+// `keptFile`, when given, receives the PNG file kept for an editor that returned at once, so
+// the caller can follow what that editor saves into it later.
+bool EditImageExternally(TBitmap32& bitmap, bool canresize, const QString& editor,
+                         QString* keptFile = nullptr);
 
 // The onion skin of an animation frame: the previous frame tinted red and the next tinted blue,
 // each at `percent` of its own opacity, on a transparent w x h picture. For display only: it

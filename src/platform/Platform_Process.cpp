@@ -101,8 +101,8 @@ bool WaitingForProgram() {
 }
 
 std::optional<QByteArray> EditFileExternally(const QByteArray& content, const QString& suffix,
-                                             const QString& editor,
-                                             const RExternalFileTexts& texts) {
+                                             const QString& editor, const RExternalFileTexts& texts,
+                                             QString* keptFile) {
   const QString program = editor.isEmpty() ? QString() : ExistingProgram(editor);
   if (program.isEmpty()) {
     return std::nullopt;
@@ -136,6 +136,9 @@ std::optional<QByteArray> EditFileExternally(const QByteArray& content, const QS
   const QByteArray edited = file.readAll();
   if (returnedAtOnce && edited == content) {
     // The file stays for the editor that may still have it open; the folder goes at exit.
+    if (keptFile != nullptr) {
+      *keptFile = fileName;
+    }
     ui.Message(QStringLiteral("The editor returned at once without changing the file. If it keeps "
                               "running in the background, set it to wait until the file is "
                               "closed (for example with its --wait option)."),

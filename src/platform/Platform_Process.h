@@ -48,8 +48,9 @@ struct RExternalFileTexts {
   QString writeFailed;
   QString readFailed;
 };
+// `keptFile`, when given, receives the name of a file kept for an editor that returned at once.
 std::optional<QByteArray> EditFileExternally(const QByteArray& content, const QString& suffix,
-                                             const QString& editor,
-                                             const RExternalFileTexts& texts);
+                                             const QString& editor, const RExternalFileTexts& texts,
+                                             QString* keptFile = nullptr);
 
 }  // namespace platform

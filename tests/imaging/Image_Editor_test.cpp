@@ -499,6 +499,18 @@ TEST(OutsideImageEditor, ThePictureMakesARoundTripAsAPngFile) {
     EXPECT_EQ(bitmap.GetPixel(0, 0), c.result ? kBlue : kRed);
     EXPECT_EQ(ui.Messages(), c.messages);
   }
+  // An editor that returns at once leaves its file for later saves, and says which.
+  {
+    const ScopedVariable action("VORZEL_EDIT", std::nullopt);
+    RecordingUi ui;
+    ScopedUi installed(ui);
+    TBitmap32 bitmap = original;
+    QString kept;
+    EXPECT_FALSE(EditImageExternally(bitmap, true, editor, &kept));
+    EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(kept.endsWith(QStringLiteral(".png")));
+    EXPECT_EQ(ui.Messages().size(), 1);
+  }
   platform::RemoveTempFolder();
 }
 

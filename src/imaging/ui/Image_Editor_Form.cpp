@@ -1266,7 +1266,8 @@ TImageEditorForm& ImageEditorForm() {
 }
 
 bool EditImage(TBitmap32& bitmap, const QString& name, bool canresize, std::int32_t& nextaction,
-               bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts) {
+               bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts,
+               QString* keptFile) {
   const QString outside = OutsideEditor() ? OutsideEditor()() : QString();
   if (!outside.isEmpty() && QFileInfo(outside).isFile()) {
     nextaction = 0;
@@ -1274,7 +1275,7 @@ bool EditImage(TBitmap32& bitmap, const QString& name, bool canresize, std::int3
     if (main != nullptr) {
       main->hide();
     }
-    const bool changed = EditImageExternally(bitmap, canresize, outside);
+    const bool changed = EditImageExternally(bitmap, canresize, outside, keptFile);
     if (main != nullptr) {
       main->show();
     }

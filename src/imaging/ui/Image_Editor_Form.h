@@ -198,9 +198,11 @@ class TImageEditorForm final : public QDialog {
 // The image editor of the program: the outside editor when the preferences name one, else the
 // one TImageEditorForm. `bitmap` receives the picture only when the result is true, which it is
 // only when the picture changed and the edit ended saving it; `nextaction` is −1, 0 or +1 (0 on
-// the outside path). `ghosts`, when given, shows under the picture (the onion skin).
+// the outside path). `ghosts`, when given, shows under the picture (the onion skin);
+// `keptFile` receives the file an outside editor that returned at once may still save into.
 bool EditImage(TBitmap32& bitmap, const QString& name, bool canresize, std::int32_t& nextaction,
-               bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts = nullptr);
+               bool hasnext, bool hasprevious, bool resetzoom, const TBitmap32* ghosts = nullptr,
+               QString* keptFile = nullptr);
 // The window of the run, made on first use.
 TImageEditorForm& ImageEditorForm();
 

@@ -192,7 +192,22 @@ void TBackgroundForm::EditBackground() {
     picture = imaging::TBitmap32(64, 64, 0);
   }
   std::int32_t next = 0;
-  if (!imaging::EditImage(picture, m_backgrounds.NameOf(m_index), true, next, false, false, true)) {
+  QString kept;
+  const bool changed = imaging::EditImage(picture, m_backgrounds.NameOf(m_index), true, next, false,
+                                          false, true, nullptr, &kept);
+  // An outside editor that returned at once may save into its file later: the background
+  // follows that file as it follows a loaded one.
+  if (CPictureWatch* watch = CPictureWatch::Current(); watch && !kept.isEmpty()) {
+    watch->Loaded(m_backgrounds.Kind(), m_index, {kept}, [kept](CRecord& record) {
+      std::optional<imaging::TBitmap32> picture = ReadImageFile(kept);
+      if (!picture || picture->Empty()) {
+        return false;
+      }
+      static_cast<CBackground&>(record).i_bitmap = std::move(*picture);
+      return true;
+    });
+  }
+  if (!changed) {
     return;
   }
   m_background.i_bitmap = std::move(picture);

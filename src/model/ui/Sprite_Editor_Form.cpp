@@ -75,7 +75,12 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
                                      QWidget* parent)
     : QDialog(parent), m_backgrounds(backgrounds), m_tree(tree) {
   setObjectName(QStringLiteral("SpriteEditorForm"));
-  m_editor.EditImage = imaging::EditImage;
+  m_editor.EditImage = [](imaging::TBitmap32& bitmap, const QString& name, bool canresize,
+                          std::int32_t& nextaction, bool hasnext, bool hasprevious, bool resetzoom,
+                          const imaging::TBitmap32* ghosts) {
+    return imaging::EditImage(bitmap, name, canresize, nextaction, hasnext, hasprevious, resetzoom,
+                              ghosts);
+  };
   // QDialog's own hiding would end the modal loop the editor runs in; the window only steps
   // aside while the image editor has a frame.
   m_editor.ShowEditor = [this](bool visible) { QWidget::setVisible(visible); };
