@@ -403,6 +403,7 @@ void CSpriteEditor::Begin(const CSprite& sprite, const QString& name) {
   CropRect = imaging::kNoRect32;
   m_undo.Clear();
   LoadedFrom.reset();
+  KeptFrameFiles.clear();
   PreviewColor = platform::TColor(128, 128, 128);
   PreviewIndex = 0;
   PreviewBackground = -1;

@@ -212,6 +212,9 @@ class CSpriteEditor {
   // Set while the working copy is exactly what Create from File or Create from Strip read: any
   // later change, undo or redo clears it.
   std::optional<RLoadedFrom> LoadedFrom;
+  // Frames handed to an outside image editor that returned at once, with the files it may still
+  // save into; emptied at every opening.
+  std::vector<std::pair<std::int32_t, QString>> KeptFrameFiles;
 
   // Kept for the run.
   RSpriteResize ResizeRequest;

@@ -75,11 +75,16 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
                                      QWidget* parent)
     : QDialog(parent), m_backgrounds(backgrounds), m_tree(tree) {
   setObjectName(QStringLiteral("SpriteEditorForm"));
-  m_editor.EditImage = [](imaging::TBitmap32& bitmap, const QString& name, bool canresize,
-                          std::int32_t& nextaction, bool hasnext, bool hasprevious, bool resetzoom,
-                          const imaging::TBitmap32* ghosts) {
-    return imaging::EditImage(bitmap, name, canresize, nextaction, hasnext, hasprevious, resetzoom,
-                              ghosts);
+  m_editor.EditImage = [this](imaging::TBitmap32& bitmap, const QString& name, bool canresize,
+                              std::int32_t& nextaction, bool hasnext, bool hasprevious,
+                              bool resetzoom, const imaging::TBitmap32* ghosts) {
+    QString kept;
+    const bool changed = imaging::EditImage(bitmap, name, canresize, nextaction, hasnext,
+                                            hasprevious, resetzoom, ghosts, &kept);
+    if (!kept.isEmpty()) {
+      m_editor.KeptFrameFiles.emplace_back(m_editor.ImageIndex, kept);
+    }
+    return changed;
   };
   // QDialog's own hiding would end the modal loop the editor runs in; the window only steps
   // aside while the image editor has a frame.
@@ -434,6 +439,34 @@ bool TSpriteEditorForm::Edit(CSprite& sprite, const QString& name, RLoadedFrom* 
   m_list->clear();
   if (from != nullptr && m_editor.IsChanged && m_editor.SaveChanges && m_editor.LoadedFrom) {
     *from = *m_editor.LoadedFrom;
+  }
+  if (from != nullptr && !m_editor.KeptFrameFiles.empty()) {
+    // Frames an outside editor may still save into come back into the sprite one by one, after
+    // whatever else the sprite was read from.
+    for (const auto& [frame, file] : m_editor.KeptFrameFiles) {
+      from->files << file;
+    }
+    from->reader = [before = from->reader, frames = m_editor.KeptFrameFiles](CRecord& record) {
+      if (before && !before(record)) {
+        return false;
+      }
+      auto& read = static_cast<CSprite&>(record);
+      for (const auto& [frame, file] : frames) {
+        std::optional<imaging::TBitmap32> picture = ReadImageFile(file);
+        if (!picture || picture->Empty()) {
+          return false;
+        }
+        if (frame < 0 || frame >= read.Count()) {
+          continue;
+        }
+        if (read.Count() > 1 && (picture->s_w != read.Width() || picture->s_h != read.Height())) {
+          picture->Resize(read.Width(), read.Height(), 7, imaging::kTransparent32);
+        }
+        read.i_bitmap[static_cast<std::size_t>(frame)] = std::move(*picture);
+      }
+      read.UpdateBoundingBox();
+      return true;
+    };
   }
   return m_editor.Finish(sprite);
 }

@@ -640,10 +640,11 @@ void TSpriteForm::EditSprite() {
   RLoadedFrom from;
   if (SpriteEditor() && SpriteEditor()(m_sprite, m_sprites.NameOf(m_index), &from)) {
     PicturesChanged();
-    // Created anew from files in the editor: from now on the sprite follows those.
-    if (CPictureWatch* watch = CPictureWatch::Current(); watch && !from.files.isEmpty()) {
-      watch->Loaded(m_sprites.Kind(), m_index, from.files, from.reader);
-    }
+  }
+  // Created anew from files in the editor, or frames left with an outside editor: from now on
+  // the sprite follows those files.
+  if (CPictureWatch* watch = CPictureWatch::Current(); watch && !from.files.isEmpty()) {
+    watch->Loaded(m_sprites.Kind(), m_index, from.files, from.reader);
   }
 }
 

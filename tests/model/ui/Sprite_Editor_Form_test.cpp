@@ -1,13 +1,18 @@
 #include "model/ui/Sprite_Editor_Form.h"
 
+#include "imaging/Bitmap32_Files.h"
+#include "imaging/ui/Image_Editor_Form.h"
 #include "model/Background_Class.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
 #include "platform/Platform_RecordingUi.h"
+#include "platform/Platform_TempFolder.h"
 #include "support/FormTesting.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
@@ -107,6 +112,33 @@ TEST_F(SpriteEditorFormTest, ClosingWithChangesAsksAndNoKeepsTheSprite) {
   EXPECT_EQ(m_sprite.Count(), 3);
   EXPECT_EQ(m_ui.Questions(), QStringList{QStringLiteral("Save the changes to the sprite?")});
   EXPECT_TRUE(m_ui.Unexpected().isEmpty());
+}
+
+// A frame handed to an outside editor that returned at once: the sprite follows the file that
+// editor may still save into, frame by frame.
+TEST_F(SpriteEditorFormTest, AFrameLeftWithAnOutsideEditorComesBackWhenItIsSaved) {
+  ASSERT_TRUE(platform::CreateTempFolder({testing_support::FreshFolder()}));
+  const QString editor = testing_support::FreshFolder() + QStringLiteral("editor");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORZEL_RECORD_ARGS), editor));
+  QFile::setPermissions(editor, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  imaging::SetOutsideImageEditor([editor] { return editor; });
+  QTimer::singleShot(0, [this] {
+    m_form.findChild<QListWidget*>()->setCurrentRow(1);
+    m_form.Command("Edit")->trigger();
+    m_form.Command("CloseSaving")->trigger();
+  });
+  RLoadedFrom from;
+  EXPECT_FALSE(m_form.Edit(m_sprite, QStringLiteral("spr_walk"), &from));
+  imaging::SetOutsideImageEditor({});
+  ASSERT_EQ(from.files.size(), 1);
+  ASSERT_TRUE(from.reader);
+  ASSERT_TRUE(imaging::SaveToImageFile(TBitmap32(8, 8, 0xFF0000FFu), from.files[0]));
+  CSprite again = m_sprite;
+  ASSERT_TRUE(from.reader(again));
+  EXPECT_EQ(again.i_bitmap[1].GetPixel(0, 0), 0xFF0000FFu);
+  EXPECT_EQ(again.i_bitmap[0].GetPixel(0, 0), m_sprite.i_bitmap[0].GetPixel(0, 0));
+  EXPECT_TRUE(m_ui.Questions().isEmpty()) << "nothing changed, nothing to ask";
+  platform::RemoveTempFolder();
 }
 
 }  // namespace
