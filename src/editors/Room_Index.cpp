@@ -1,0 +1,129 @@
+#include "editors/Room_Index.h"
+
+#include <algorithm>
+
+namespace editors {
+
+namespace {
+
+constexpr std::int64_t kNoSpriteSize = 16;
+
+std::int64_t CellOf(std::int64_t v) {
+  return v >= 0 ? v / CRoomIndex::kCell : -((-v + CRoomIndex::kCell - 1) / CRoomIndex::kCell);
+}
+
+}  // namespace
+
+std::uint64_t CRoomIndex::Key(std::int64_t cx, std::int64_t cy) {
+  // Room coordinates are 32-bit, so a cell number fits 32 bits with room to spare.
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
+         static_cast<std::uint32_t>(cy);
+}
+
+CRoomIndex::CRoomIndex(model::CRoom& room, const model::CRoomLookup& lookup) {
+  for (const model::RDrawItem& item : room.DrawOrder(lookup)) {
+    RElement element{item};
+    if (item.tile) {
+      const model::RTile& tile = room.r_tile[static_cast<std::size_t>(item.index)];
+      element.left = tile.x;
+      element.top = tile.y;
+      element.right = std::int64_t{tile.x} + tile.w;
+      element.bottom = std::int64_t{tile.y} + tile.h;
+    } else {
+      const model::RInstance& inst = room.r_instance[static_cast<std::size_t>(item.index)];
+      model::RSpriteBox box;
+      const int sprite = lookup.ObjectSprite(inst.index);
+      if (sprite >= 0 && lookup.SpriteBox(sprite, box)) {
+        element.left = std::int64_t{inst.x} - box.xorig;
+        element.top = std::int64_t{inst.y} - box.yorig;
+        element.right = element.left + box.width;
+        element.bottom = element.top + box.height;
+      } else {
+        element.left = inst.x;
+        element.top = inst.y;
+        element.right = element.left + kNoSpriteSize;
+        element.bottom = element.top + kNoSpriteSize;
+      }
+    }
+    if (element.right <= element.left || element.bottom <= element.top) {
+      continue;
+    }
+    const int at = static_cast<int>(m_elements.size());
+    m_elements.push_back(element);
+    const std::int64_t cx0 = CellOf(element.left);
+    const std::int64_t cy0 = CellOf(element.top);
+    const std::int64_t cx1 = CellOf(element.right - 1);
+    const std::int64_t cy1 = CellOf(element.bottom - 1);
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMostCells) {
+      m_wide.push_back(at);
+      continue;
+    }
+    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+      for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+        m_cells[Key(cx, cy)].push_back(at);
+      }
+    }
+  }
+  m_seen.assign(m_elements.size(), 0);
+}
+
+std::vector<int> CRoomIndex::Query(std::int64_t left, std::int64_t top, std::int64_t right,
+                                   std::int64_t bottom) const {
+  std::vector<int> found;
+  if (right <= left || bottom <= top || m_elements.empty()) {
+    return found;
+  }
+  if (++m_generation == 0) {
+    std::fill(m_seen.begin(), m_seen.end(), 0);
+    m_generation = 1;
+  }
+  const auto take = [&](int at) {
+    if (m_seen[static_cast<std::size_t>(at)] == m_generation) {
+      return;
+    }
+    m_seen[static_cast<std::size_t>(at)] = m_generation;
+    const RElement& e = m_elements[static_cast<std::size_t>(at)];
+    if (e.left < right && left < e.right && e.top < bottom && top < e.bottom) {
+      found.push_back(at);
+    }
+  };
+  const std::int64_t cx0 = CellOf(left);
+  const std::int64_t cy0 = CellOf(top);
+  const std::int64_t cx1 = CellOf(right - 1);
+  const std::int64_t cy1 = CellOf(bottom - 1);
+  const double asked = static_cast<double>(cx1 - cx0 + 1) * static_cast<double>(cy1 - cy0 + 1);
+  if (asked <= static_cast<double>(m_cells.size())) {
+    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+      for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+        if (const auto cell = m_cells.find(Key(cx, cy)); cell != m_cells.end()) {
+          std::for_each(cell->second.begin(), cell->second.end(), take);
+        }
+      }
+    }
+  } else {
+    // A view larger than what is placed: the occupied cells are fewer.
+    for (const auto& [key, elements] : m_cells) {
+      const auto cx = static_cast<std::int32_t>(key >> 32);
+      const auto cy = static_cast<std::int32_t>(key & 0xFFFFFFFFu);
+      if (cx >= cx0 && cx <= cx1 && cy >= cy0 && cy <= cy1) {
+        std::for_each(elements.begin(), elements.end(), take);
+      }
+    }
+  }
+  std::for_each(m_wide.begin(), m_wide.end(), take);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+int CRoomIndex::TopInstanceAt(std::int64_t x, std::int64_t y) const {
+  const std::vector<int> here = Query(x, y, x + 1, y + 1);
+  for (auto it = here.rbegin(); it != here.rend(); ++it) {
+    const RElement& e = m_elements[static_cast<std::size_t>(*it)];
+    if (!e.item.tile) {
+      return e.item.index;
+    }
+  }
+  return -1;
+}
+
+}  // namespace editors

@@ -1,0 +1,131 @@
+#include "editors/Room_Index.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+namespace editors {
+namespace {
+
+using model::CRoom;
+using model::RSpriteBox;
+
+// Objects 0..5: sprites of assorted sizes and origins, one without a sprite, one whose sprite
+// is gone, one that is too large for cells (so it sits in the list every query tests).
+class TableLookup final : public model::CRoomLookup {
+ public:
+  TableLookup() {
+    sprites[0] = {32, 16, 8, 4};
+    sprites[1] = {5, 70, 0, 0};
+    sprites[2] = {0, 0, 0, 0};
+    sprites[4] = {9000, 9000, 100, 100};
+    for (int obj = 0; obj < 6; ++obj) {
+      objects[obj] = {obj == 3 ? 9 : obj == 5 ? -1 : obj, obj % 3 * 10};
+    }
+  }
+  struct Object {
+    int sprite = -1;
+    int depth = 0;
+  };
+  std::map<int, Object> objects;
+  std::map<int, RSpriteBox> sprites;
+
+  bool ObjectExists(int obj) const override { return objects.count(obj) > 0; }
+  int ObjectSprite(int obj) const override { return objects.at(obj).sprite; }
+  int ObjectDepth(int obj) const override { return objects.at(obj).depth; }
+  bool SpriteBox(int spr, RSpriteBox& box) const override {
+    const auto found = sprites.find(spr);
+    if (found == sprites.end()) {
+      return false;
+    }
+    box = found->second;
+    return true;
+  }
+};
+
+model::RInstance Instance(std::int32_t x, std::int32_t y, std::int32_t obj, std::int32_t id) {
+  model::RInstance inst;
+  inst.x = x;
+  inst.y = y;
+  inst.index = obj;
+  inst.id = id;
+  return inst;
+}
+
+CRoom RandomRoom(std::mt19937& random, std::int32_t spread) {
+  CRoom room;
+  const auto at = [&] {
+    return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(2 * spread)) - spread;
+  };
+  for (int i = 0; i < 60; ++i) {
+    // Object 6 does not exist: its instances are left out.
+    room.r_instance.push_back(Instance(at(), at(), static_cast<std::int32_t>(random() % 7), i + 1));
+  }
+  for (int i = 0; i < 40; ++i) {
+    model::RTile tile;
+    tile.x = at();
+    tile.y = at();
+    tile.w = static_cast<std::int32_t>(random() % 80);
+    tile.h = static_cast<std::int32_t>(random() % 80);
+    tile.depth = static_cast<std::int32_t>(random() % 3) * 10 - 5;
+    room.r_tile.push_back(tile);
+  }
+  return room;
+}
+
+TEST(RoomIndex, QueriesFindWhatABruteForceFindsInDrawingOrder) {
+  std::mt19937 random(3);
+  TableLookup lookup;
+  for (const std::int32_t spread : {100, 2000, 1000000}) {
+    CRoom room = RandomRoom(random, spread);
+    const CRoomIndex index(room, lookup);
+    const auto& elements = index.Elements();
+    for (int q = 0; q < 200; ++q) {
+      const std::int64_t left = static_cast<std::int64_t>(random() % (2 * spread)) - spread;
+      const std::int64_t top = static_cast<std::int64_t>(random() % (2 * spread)) - spread;
+      const std::int64_t w = q % 10 == 0 ? 4LL * spread : 1 + random() % 300;
+      const std::int64_t h = q % 10 == 0 ? 4LL * spread : 1 + random() % 300;
+      std::vector<int> expected;
+      for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
+        const auto& e = elements[static_cast<std::size_t>(i)];
+        if (e.left < left + w && left < e.right && e.top < top + h && top < e.bottom) {
+          expected.push_back(i);
+        }
+      }
+      ASSERT_EQ(index.Query(left, top, left + w, top + h), expected) << spread << " " << q;
+    }
+  }
+}
+
+TEST(RoomIndex, TheTopInstanceIsTheRoomsOwn) {
+  std::mt19937 random(9);
+  TableLookup lookup;
+  CRoom room = RandomRoom(random, 150);
+  const CRoomIndex index(room, lookup);
+  for (int q = 0; q < 2000; ++q) {
+    const int x = static_cast<int>(random() % 400) - 200;
+    const int y = static_cast<int>(random() % 400) - 200;
+    ASSERT_EQ(index.TopInstanceAt(x, y), room.TopInstanceAt(x, y, lookup)) << x << "," << y;
+  }
+}
+
+TEST(RoomIndex, AHugeRoomCostsOnlyWhatIsPlaced) {
+  TableLookup lookup;
+  CRoom room;
+  room.r_width = 999999;
+  room.r_height = 999999;
+  room.r_instance.push_back(Instance(0, 0, 0, 1));
+  room.r_instance.push_back(Instance(999990, 999990, 0, 2));
+  room.r_instance.push_back(Instance(500000, 500000, 4, 3));  // a sprite of 9000 x 9000
+  const CRoomIndex index(room, lookup);
+  EXPECT_LE(index.CellCount(), 8u);
+  EXPECT_EQ(index.Query(0, 0, 999999, 999999).size(), 3u);
+  EXPECT_EQ(index.Query(600000, 600000, 600001, 600001).size(), 0u);
+  const int top = index.TopInstanceAt(504000, 504000);
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(room.r_instance[static_cast<std::size_t>(top)].id, 3) << "the wide one, found anywhere";
+}
+
+}  // namespace
+}  // namespace editors
