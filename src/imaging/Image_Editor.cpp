@@ -143,6 +143,7 @@ const std::vector<std::int32_t>& ZoomLevels() {
 
 CImageEditor::CImageEditor() {
   StartTool(DrawKind);
+  m_changes.colors = true;
 }
 
 CImageEditor::~CImageEditor() = default;
@@ -170,6 +171,7 @@ void CImageEditor::Begin(const TBitmap32& bitmap, const QString& name, bool canr
   StartTool(DrawKind);
   ClampTop();
   m_changes.view = true;
+  m_changes.colors = true;
   DrawImage();
 }
 
@@ -647,10 +649,6 @@ void CImageEditor::EraseToLeftColor() {
 bool CImageEditor::CanCut() const {
   const auto* select = dynamic_cast<const DM_Select*>(m_tool.get());
   return select != nullptr && select->CanCut();
-}
-
-bool CImageEditor::CanPaste() const {
-  return HasPicture();
 }
 
 void CImageEditor::Cut() {

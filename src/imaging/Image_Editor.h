@@ -345,7 +345,6 @@ class CImageEditor {
   void ReplaceImage(const TBitmap32& picture);  // Open
   void EraseToLeftColor();
   bool CanCut() const;
-  bool CanPaste() const;
   void Cut();
   void Copy();
   void DeleteSelection();
@@ -372,8 +371,6 @@ class CImageEditor {
   RViewChanges TakeChanges();
   void Changed(const TRect32& r);
   void NoteTool() { m_changes.tool = true; }
-  void NoteColors() { m_changes.colors = true; }
-  void NoteStatus() { m_changes.status = true; }
 
  private:
   void StartTool(std::int32_t kind);

@@ -93,24 +93,6 @@ QPixmap PictureOverBackdrop(const TBitmap32& bm) {
   return QPixmap::fromImage(image);
 }
 
-std::optional<TBitmap32> PlainImageLoader(const QString& title) {
-  const std::optional<QString> chosen = platform::Ui::Current().OpenFileName(
-      title,
-      QStringLiteral("All Supported File Types (*.png *.bmp *.gif *.jpg *.jpeg *.tif *.tiff "
-                     "*.ico);;All files (*)"),
-      QString());
-  if (!chosen || chosen->isEmpty()) {
-    return std::nullopt;
-  }
-  TBitmap32 picture;
-  if (!LoadFromImageFile(picture, *chosen) || picture.Empty()) {
-    platform::Ui::Current().Message(QStringLiteral("Failed to load the image."),
-                                    platform::Ui::MessageKind::Error);
-    return std::nullopt;
-  }
-  return picture;
-}
-
 }  // namespace
 
 std::optional<TBitmap32> ReadClipboardPicture() {
@@ -139,7 +121,7 @@ void SetImageLoader(ImageLoader loader) {
 }
 
 std::optional<TBitmap32> LoadImageFromDialog(const QString& title) {
-  return Loader() ? Loader()(title) : PlainImageLoader(title);
+  return Loader() ? Loader()(title) : std::nullopt;
 }
 
 void SetOutsideImageEditor(std::function<QString()> editor) {
@@ -916,6 +898,7 @@ void TImageEditorForm::SetSetting(const std::function<void()>& set) {
   }
   set();
   m_editor.Draw_Update();
+  m_editor.NoteTool();
   Sync();
 }
 
@@ -1153,11 +1136,21 @@ void TImageEditorForm::Sync() {
       m_previewPicture->adjustSize();
     }
   }
-  UpdateToolControls();
-  UpdateColorControls();
-  UpdateStatus();
-  UpdateEnabling();
-  setWindowTitle(m_editor.Title());
+  // Sync follows every pointer move: only what the editor names is brought up to date.
+  const bool pictureChanged = changes.view || changes.picture.Right >= changes.picture.Left;
+  if (changes.tool) {
+    UpdateToolControls();
+  }
+  if (changes.colors) {
+    UpdateColorControls();
+  }
+  if (changes.status || changes.tool || pictureChanged) {
+    UpdateStatus();
+  }
+  if (changes.tool || pictureChanged) {
+    UpdateEnabling();
+    setWindowTitle(m_editor.Title());
+  }
   m_syncing = false;
 }
 

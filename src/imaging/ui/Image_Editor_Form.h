@@ -29,8 +29,8 @@ class QToolButton;
 
 namespace imaging {
 
-// Reads a picture the user chooses; `title` is the dialog's. The picture dialog installs its
-// own with SetImageLoader; until then a plain open dialog asks.
+// Reads a picture the user chooses; `title` is the dialog's. The program installs the picture
+// dialog with SetImageLoader (this area cannot reach it); without one nothing is read.
 using ImageLoader = std::function<std::optional<TBitmap32>(const QString& title)>;
 void SetImageLoader(ImageLoader loader);
 std::optional<TBitmap32> LoadImageFromDialog(const QString& title);
