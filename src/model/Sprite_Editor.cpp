@@ -954,16 +954,17 @@ bool CSpriteEditor::ApplyEffect(TChangeKind kind, bool doall) {
   });
 }
 
-bool CSpriteEditor::ResizeCanvas() {
+bool CSpriteEditor::AskResizeRequest(bool stretch) {
   if (!HasImages() || !AskResize) {
     return false;
   }
   ResizeRequest.width = TheSprite.Width();
   ResizeRequest.height = TheSprite.Height();
-  if (!AskResize(ResizeRequest, false)) {
-    return false;
-  }
-  return ResizeCanvas(ResizeRequest);
+  return AskResize(ResizeRequest, stretch);
+}
+
+bool CSpriteEditor::ResizeCanvas() {
+  return AskResizeRequest(false) && ResizeCanvas(ResizeRequest);
 }
 
 bool CSpriteEditor::ResizeCanvas(const RSpriteResize& request) {
@@ -993,15 +994,7 @@ bool CSpriteEditor::ResizeCanvas(const RSpriteResize& request) {
 }
 
 bool CSpriteEditor::StretchImages() {
-  if (!HasImages() || !AskResize) {
-    return false;
-  }
-  ResizeRequest.width = TheSprite.Width();
-  ResizeRequest.height = TheSprite.Height();
-  if (!AskResize(ResizeRequest, true)) {
-    return false;
-  }
-  return StretchImages(ResizeRequest);
+  return AskResizeRequest(true) && StretchImages(ResizeRequest);
 }
 
 bool CSpriteEditor::StretchImages(const RSpriteResize& request) {

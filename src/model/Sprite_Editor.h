@@ -357,6 +357,8 @@ class CSpriteEditor {
   TFrameProgress StartProgress(std::optional<platform::ScopedProgress>& scope, const QString& text,
                                std::int64_t pixels, std::int32_t frames) const;
   bool ReplaceAll(const TEditSprite& sprite);
+  // The resize dialog on the sprite's size; true for OK with ResizeRequest updated.
+  bool AskResizeRequest(bool stretch);
   // `from`, when given, receives how to read the same strip again from its file.
   std::optional<TEditSprite> LoadStrip(std::int32_t w, std::int32_t h, RLoadedFrom* from = nullptr);
   std::optional<std::int32_t> AskFrames(const QString& title);

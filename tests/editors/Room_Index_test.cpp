@@ -1,48 +1,29 @@
 #include "editors/Room_Index.h"
 
+#include "support/RoomLookup.h"
+
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 namespace editors {
 namespace {
 
 using model::CRoom;
-using model::RSpriteBox;
 
 // Objects 0..5: sprites of assorted sizes and origins, one without a sprite, one whose sprite
 // is gone, one that is too large for cells (so it sits in the list every query tests).
-class TableLookup final : public model::CRoomLookup {
- public:
-  TableLookup() {
-    sprites[0] = {32, 16, 8, 4};
-    sprites[1] = {5, 70, 0, 0};
-    sprites[2] = {0, 0, 0, 0};
-    sprites[4] = {9000, 9000, 100, 100};
-    for (int obj = 0; obj < 6; ++obj) {
-      objects[obj] = {obj == 3 ? 9 : obj == 5 ? -1 : obj, obj % 3 * 10};
-    }
+testing_support::TableRoomLookup Lookup() {
+  testing_support::TableRoomLookup lookup;
+  lookup.sprites[0] = {32, 16, 8, 4};
+  lookup.sprites[1] = {5, 70, 0, 0};
+  lookup.sprites[2] = {0, 0, 0, 0};
+  lookup.sprites[4] = {9000, 9000, 100, 100};
+  for (int obj = 0; obj < 6; ++obj) {
+    lookup.objects[obj] = {obj == 3 ? 9 : obj == 5 ? -1 : obj, obj % 3 * 10};
   }
-  struct Object {
-    int sprite = -1;
-    int depth = 0;
-  };
-  std::map<int, Object> objects;
-  std::map<int, RSpriteBox> sprites;
-
-  bool ObjectExists(int obj) const override { return objects.count(obj) > 0; }
-  int ObjectSprite(int obj) const override { return objects.at(obj).sprite; }
-  int ObjectDepth(int obj) const override { return objects.at(obj).depth; }
-  bool SpriteBox(int spr, RSpriteBox& box) const override {
-    const auto found = sprites.find(spr);
-    if (found == sprites.end()) {
-      return false;
-    }
-    box = found->second;
-    return true;
-  }
-};
+  return lookup;
+}
 
 model::RInstance Instance(std::int32_t x, std::int32_t y, std::int32_t obj, std::int32_t id) {
   model::RInstance inst;
@@ -76,7 +57,7 @@ CRoom RandomRoom(std::mt19937& random, std::int32_t spread) {
 
 TEST(RoomIndex, QueriesFindWhatABruteForceFindsInDrawingOrder) {
   std::mt19937 random(3);
-  TableLookup lookup;
+  const testing_support::TableRoomLookup lookup = Lookup();
   for (const std::int32_t spread : {100, 2000, 1000000}) {
     CRoom room = RandomRoom(random, spread);
     const CRoomIndex index(room, lookup);
@@ -100,7 +81,7 @@ TEST(RoomIndex, QueriesFindWhatABruteForceFindsInDrawingOrder) {
 
 TEST(RoomIndex, TheTopInstanceIsTheRoomsOwn) {
   std::mt19937 random(9);
-  TableLookup lookup;
+  const testing_support::TableRoomLookup lookup = Lookup();
   CRoom room = RandomRoom(random, 150);
   const CRoomIndex index(room, lookup);
   for (int q = 0; q < 2000; ++q) {
@@ -111,7 +92,7 @@ TEST(RoomIndex, TheTopInstanceIsTheRoomsOwn) {
 }
 
 TEST(RoomIndex, AHugeRoomCostsOnlyWhatIsPlaced) {
-  TableLookup lookup;
+  const testing_support::TableRoomLookup lookup = Lookup();
   CRoom room;
   room.r_width = 999999;
   room.r_height = 999999;

@@ -7,6 +7,8 @@
 #include "model/Script_Class.h"
 #include "model/Support_Stream.h"
 
+#include "support/RoomLookup.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,28 +19,7 @@
 namespace model {
 namespace {
 
-// Objects and sprites as a table: object index to sprite and depth, sprite index to its box.
-class TableLookup final : public CRoomLookup {
- public:
-  struct Object {
-    int sprite = -1;
-    int depth = 0;
-  };
-  std::map<int, Object> objects;
-  std::map<int, RSpriteBox> sprites;
-
-  bool ObjectExists(int obj) const override { return objects.count(obj) > 0; }
-  int ObjectSprite(int obj) const override { return objects.at(obj).sprite; }
-  int ObjectDepth(int obj) const override { return objects.at(obj).depth; }
-  bool SpriteBox(int spr, RSpriteBox& box) const override {
-    const auto found = sprites.find(spr);
-    if (found == sprites.end()) {
-      return false;
-    }
-    box = found->second;
-    return true;
-  }
-};
+using TableLookup = testing_support::TableRoomLookup;
 
 // Rooms ask the backgrounds list only whether a slot holds a resource; any record fills one.
 CResourceList Backgrounds(int count) {

@@ -32,7 +32,7 @@ class TSpriteImageView final : public QWidget {
 
  public:
   explicit TSpriteImageView(QWidget* parent = nullptr);
-  // `image` is drawn at `zoom` percent; `overlay` (when not null) is drawn over it blended.
+  // `image` (already over its backdrop) is drawn at `zoom` percent.
   void Show(const QImage& image, std::int32_t zoom);
   QSize sizeHint() const override;
 
