@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -104,6 +105,8 @@ TEST_F(SpriteEditorFormTest, ClosingWithChangesAsksAndNoKeepsTheSprite) {
   QTimer::singleShot(0, [this] {
     m_form.Command("New")->trigger();
     EXPECT_EQ(Captions(), QStringList{QStringLiteral("image 0")});
+    m_form.findChild<QCheckBox*>(QStringLiteral("OnionSkin"))->click();
+    EXPECT_TRUE(testing_support::LaidOutInFull(m_form));
     EXPECT_EQ(m_form.findChild<QStatusBar*>()->findChildren<QLabel*>()[1]->text(),
               QStringLiteral(" Size: 16 x 4"));
     m_form.close();

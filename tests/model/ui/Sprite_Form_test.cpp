@@ -166,6 +166,7 @@ TEST_F(SpriteFormTest, TheMaskWindowEditsShapeToleranceAndTheBox) {
   EXPECT_EQ(Sprite().i_bbox, (imaging::TRect32{0, 0, 7, 5}));
   Captioned<QRadioButton>(form, QStringLiteral("&Manual"))->click();
   EXPECT_TRUE(Field(form, QStringLiteral("&Left "))->isEnabled());
+  EXPECT_TRUE(LaidOutInFull(form));
   auto* view = form.findChild<TSpriteImageView*>();
   QTest::mousePress(view, Qt::LeftButton, {}, QPoint(1, 1));
   QTest::mouseMove(view, QPoint(20, 4));
@@ -206,6 +207,7 @@ TEST_F(SpriteFormTest, ModifyMaskRefillsThePropertiesWhenKept) {
   EXPECT_TRUE(testing_support::Child<QLabel>(form, "Modified")->isVisible());
   EXPECT_FALSE(
       Captioned<QCheckBox>(form, QStringLiteral("&Precise collision checking"))->isChecked());
+  EXPECT_TRUE(LaidOutInFull(form));
 }
 
 // A sprite created anew from files in the sprite editor follows those files afterwards.

@@ -47,6 +47,7 @@ TEST(StripForm, FieldsMoveTheOutlinesAndOnlyOkKeepsThem) {
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(3, 4));
     EXPECT_EQ(Field(form, QStringLiteral("horizontal &pixel offset:"))->value(), 3);
     EXPECT_EQ(Field(form, QStringLiteral("vertical p&ixel offset:"))->value(), 4);
+    EXPECT_TRUE(LaidOutInFull(form));
     testing_support::SaveScreenshots(form, QStringLiteral("strip"));
     form.reject();
   }
@@ -72,6 +73,7 @@ TEST(PlacementForm, TheCodeIsThreeTimesTheSizeChoicePlusThePlacement) {
     }
   }
   EXPECT_EQ(form.Code(), 7);
+  testing_support::SaveScreenshots(form, QStringLiteral("placement"));
   QTimer::singleShot(0, [] {
     for (QWidget* window : QApplication::topLevelWidgets()) {
       if (auto* dialog = qobject_cast<TPlacementForm*>(window); dialog && dialog->isVisible()) {
