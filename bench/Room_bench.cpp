@@ -19,6 +19,7 @@ class BenchLookup final : public model::CRoomLookup {
   bool ObjectExists(int obj) const override { return obj >= 0 && obj < kObjects; }
   int ObjectSprite(int obj) const override { return obj % 5 == 0 ? -1 : obj; }
   int ObjectDepth(int obj) const override { return (obj % 10) * 100; }
+  bool ObjectVisible(int /*obj*/) const override { return true; }
   bool SpriteBox(int /*spr*/, model::RSpriteBox& box) const override {
     box = {32, 32, 16, 16};
     return true;

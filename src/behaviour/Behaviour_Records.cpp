@@ -12,7 +12,7 @@ void RegisterRecordClasses() {
   });
   model::RegisterObjectInfo([](const model::CRecord& record) {
     const auto& object = static_cast<const CObject&>(record);
-    return model::RObjectInfo{object.o_spriteindex, object.o_depth};
+    return model::RObjectInfo{object.o_spriteindex, object.o_depth, object.o_visible};
   });
   model::RegisterRecordClass(model::kKindTimeLines,
                              [](model::CProject&) { return std::make_unique<CTimeLine>(); });

@@ -20,51 +20,106 @@ std::uint64_t CRoomIndex::Key(std::int64_t cx, std::int64_t cy) {
          static_cast<std::uint32_t>(cy);
 }
 
-CRoomIndex::CRoomIndex(model::CRoom& room, const model::CRoomLookup& lookup) {
-  for (const model::RDrawItem& item : room.DrawOrder(lookup)) {
-    RElement element{item};
-    if (item.tile) {
-      const model::RTile& tile = room.r_tile[static_cast<std::size_t>(item.index)];
-      element.left = tile.x;
-      element.top = tile.y;
-      element.right = std::int64_t{tile.x} + tile.w;
-      element.bottom = std::int64_t{tile.y} + tile.h;
-    } else {
-      const model::RInstance& inst = room.r_instance[static_cast<std::size_t>(item.index)];
-      model::RSpriteBox box;
-      const int sprite = lookup.ObjectSprite(inst.index);
-      if (sprite >= 0 && lookup.SpriteBox(sprite, box)) {
-        element.left = std::int64_t{inst.x} - box.xorig;
-        element.top = std::int64_t{inst.y} - box.yorig;
-        element.right = element.left + box.width;
-        element.bottom = element.top + box.height;
-      } else {
-        element.left = inst.x;
-        element.top = inst.y;
-        element.right = element.left + kNoSpriteSize;
-        element.bottom = element.top + kNoSpriteSize;
-      }
-    }
-    if (element.right <= element.left || element.bottom <= element.top) {
-      continue;
-    }
+CRoomIndex::RElement CRoomIndex::Bounds(const model::CRoom& room, const model::CRoomLookup& lookup,
+                                        const model::RDrawItem& item) {
+  RElement element{item};
+  if (item.tile) {
+    const model::RTile& tile = room.r_tile[static_cast<std::size_t>(item.index)];
+    element.left = tile.x;
+    element.top = tile.y;
+    element.right = std::int64_t{tile.x} + tile.w;
+    element.bottom = std::int64_t{tile.y} + tile.h;
+    return element;
+  }
+  const model::RInstance& inst = room.r_instance[static_cast<std::size_t>(item.index)];
+  model::RSpriteBox box;
+  const int sprite = lookup.ObjectSprite(inst.index);
+  if (sprite >= 0 && lookup.SpriteBox(sprite, box)) {
+    element.left = std::int64_t{inst.x} - box.xorig;
+    element.top = std::int64_t{inst.y} - box.yorig;
+    element.right = element.left + box.width;
+    element.bottom = element.top + box.height;
+  } else {
+    element.left = inst.x;
+    element.top = inst.y;
+    element.right = element.left + kNoSpriteSize;
+    element.bottom = element.top + kNoSpriteSize;
+  }
+  return element;
+}
+
+CRoomIndex::CRoomIndex(model::CRoom& room, const model::CRoomLookup& lookup)
+    : m_instanceElement(room.r_instance.size(), -1), m_tileElement(room.r_tile.size(), -1) {
+  const std::vector<model::RDrawItem> order = room.DrawOrder(lookup);
+  m_elements.reserve(order.size());
+  for (const model::RDrawItem& item : order) {
     const int at = static_cast<int>(m_elements.size());
-    m_elements.push_back(element);
-    const std::int64_t cx0 = CellOf(element.left);
-    const std::int64_t cy0 = CellOf(element.top);
-    const std::int64_t cx1 = CellOf(element.right - 1);
-    const std::int64_t cy1 = CellOf(element.bottom - 1);
-    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMostCells) {
-      m_wide.push_back(at);
-      continue;
+    m_elements.push_back(Bounds(room, lookup, item));
+    (item.tile ? m_tileElement : m_instanceElement)[static_cast<std::size_t>(item.index)] = at;
+    Enter(at);
+  }
+  m_seen.assign(m_elements.size(), 0);
+}
+
+void CRoomIndex::Enter(int at) {
+  const RElement& element = m_elements[static_cast<std::size_t>(at)];
+  if (element.right <= element.left || element.bottom <= element.top) {
+    return;
+  }
+  const std::int64_t cx0 = CellOf(element.left);
+  const std::int64_t cy0 = CellOf(element.top);
+  const std::int64_t cx1 = CellOf(element.right - 1);
+  const std::int64_t cy1 = CellOf(element.bottom - 1);
+  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMostCells) {
+    m_wide.push_back(at);
+    return;
+  }
+  for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+    for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+      m_cells[Key(cx, cy)].push_back(at);
     }
-    for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
-      for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
-        m_cells[Key(cx, cy)].push_back(at);
+  }
+}
+
+void CRoomIndex::Leave(int at) {
+  const RElement& element = m_elements[static_cast<std::size_t>(at)];
+  if (element.right <= element.left || element.bottom <= element.top) {
+    return;
+  }
+  const auto drop = [at](std::vector<int>& list) {
+    list.erase(std::find(list.begin(), list.end(), at));
+  };
+  const std::int64_t cx0 = CellOf(element.left);
+  const std::int64_t cy0 = CellOf(element.top);
+  const std::int64_t cx1 = CellOf(element.right - 1);
+  const std::int64_t cy1 = CellOf(element.bottom - 1);
+  if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMostCells) {
+    drop(m_wide);
+    return;
+  }
+  for (std::int64_t cy = cy0; cy <= cy1; ++cy) {
+    for (std::int64_t cx = cx0; cx <= cx1; ++cx) {
+      const auto cell = m_cells.find(Key(cx, cy));
+      drop(cell->second);
+      // Only occupied cells exist.
+      if (cell->second.empty()) {
+        m_cells.erase(cell);
       }
     }
   }
-  m_seen.assign(m_elements.size(), 0);
+}
+
+void CRoomIndex::Moved(const model::CRoom& room, const model::CRoomLookup& lookup,
+                       const model::RDrawItem& item) {
+  const std::vector<int>& of = item.tile ? m_tileElement : m_instanceElement;
+  if (item.index < 0 || static_cast<std::size_t>(item.index) >= of.size() ||
+      of[static_cast<std::size_t>(item.index)] < 0) {
+    return;
+  }
+  const int at = of[static_cast<std::size_t>(item.index)];
+  Leave(at);
+  m_elements[static_cast<std::size_t>(at)] = Bounds(room, lookup, item);
+  Enter(at);
 }
 
 std::vector<int> CRoomIndex::Query(std::int64_t left, std::int64_t top, std::int64_t right,

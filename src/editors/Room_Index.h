@@ -16,7 +16,7 @@ namespace editors {
 // empty room costs nothing.
 //
 // It refers to instances and tiles by their index in the room's lists as they were when it was
-// built; any change to them needs a new index.
+// built: a move of one of them is followed with Moved, any other change needs a new index.
 class CRoomIndex {
  public:
   static constexpr std::int64_t kCell = 32;
@@ -34,10 +34,18 @@ class CRoomIndex {
 
   // Builds the index of `room`, which it sorts into drawing order first (CRoom::DrawOrder).
   // An instance covers its sprite placed by the origin, or 16 x 16 from its position without a
-  // sprite; a tile its own rectangle. Empty rectangles are left out.
+  // sprite; a tile its own rectangle. Empty rectangles sit in no cell, so no query finds them.
   CRoomIndex(model::CRoom& room, const model::CRoomLookup& lookup);
 
+  // The rectangle `item` covers in `room`; empty (right <= left) for nothing to draw.
+  static RElement Bounds(const model::CRoom& room, const model::CRoomLookup& lookup,
+                         const model::RDrawItem& item);
+
   const std::vector<RElement>& Elements() const { return m_elements; }
+  // After an instance or tile of the index moved (or changed its part or sprite): only its
+  // cells change, and its place in the drawing order stays.
+  void Moved(const model::CRoom& room, const model::CRoomLookup& lookup,
+             const model::RDrawItem& item);
   // The elements whose rectangles meet [left, right) x [top, bottom), in drawing order, each
   // once.
   std::vector<int> Query(std::int64_t left, std::int64_t top, std::int64_t right,
@@ -50,10 +58,16 @@ class CRoomIndex {
 
  private:
   static std::uint64_t Key(std::int64_t cx, std::int64_t cy);
+  // Enters element `at` in its cells, or in the wide list; Leave takes it out again.
+  void Enter(int at);
+  void Leave(int at);
 
   std::vector<RElement> m_elements;
   std::unordered_map<std::uint64_t, std::vector<int>> m_cells;
   std::vector<int> m_wide;
+  // The element of each instance and tile, -1 for those not drawn.
+  std::vector<int> m_instanceElement;
+  std::vector<int> m_tileElement;
   mutable std::vector<std::uint32_t> m_seen;
   mutable std::uint32_t m_generation = 0;
 };

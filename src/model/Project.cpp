@@ -64,6 +64,10 @@ int CProjectRoomLookup::ObjectDepth(int obj) const {
   return InfoOf(obj).depth;
 }
 
+bool CProjectRoomLookup::ObjectVisible(int obj) const {
+  return InfoOf(obj).visible;
+}
+
 bool CProjectRoomLookup::SpriteBox(int spr, RSpriteBox& box) const {
   const CSprite* sprite = m_project.sprites.GetAs<CSprite>(spr);
   if (sprite == nullptr) {

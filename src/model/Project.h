@@ -31,6 +31,7 @@ void RegisterRecordClass(int kind, ProjectRecordFactory factory);
 struct RObjectInfo {
   std::int32_t sprite = -1;
   std::int32_t depth = 0;
+  bool visible = true;
 };
 void RegisterObjectInfo(std::function<RObjectInfo(const CRecord&)> info);
 
@@ -105,6 +106,7 @@ class CProjectRoomLookup final : public CRoomLookup {
   bool ObjectExists(int obj) const override;
   int ObjectSprite(int obj) const override;
   int ObjectDepth(int obj) const override;
+  bool ObjectVisible(int obj) const override;
   bool SpriteBox(int spr, RSpriteBox& box) const override;
 
  private:

@@ -830,33 +830,44 @@ void CRoom::DrawBackgrounds(QImage& bm, bool foreground, int xoff, int yoff, dou
   }
 }
 
+void CRoom::DrawColor(QImage& bm, int xoff, int yoff, double zoom,
+                      const RRoomDrawContext& context) const {
+  if (bm.format() != QImage::Format_ARGB32 || !(zoom > 0) ||
+      !(r_showcolor || context.fillWithEditorColor)) {
+    return;
+  }
+  const platform::TColor color =
+      r_showcolor ? platform::TColor::FromInt32(r_color) : context.editorColor;
+  QPainter painter(&bm);
+  painter.fillRect(QRect(-xoff, -yoff, Scaled(r_width * zoom), Scaled(r_height * zoom)),
+                   QColor::fromRgb(color.ToQRgb()));
+}
+
+void CRoom::DrawItem(QImage& bm, const RDrawItem& item, int xoff, int yoff, double zoom,
+                     const RRoomDrawContext& context) const {
+  if (item.tile) {
+    const RTile& tile = r_tile[static_cast<std::size_t>(item.index)];
+    if (const auto* back = context.backgrounds.GetAs<CBackground>(tile.index)) {
+      back->DrawPart(bm, -xoff, -yoff, tile.x, tile.y, QRect(tile.xo, tile.yo, tile.w, tile.h),
+                     zoom);
+    }
+    return;
+  }
+  const RInstance& inst = r_instance[static_cast<std::size_t>(item.index)];
+  if (const auto* sprite =
+          context.sprites.GetAs<CSprite>(context.lookup.ObjectSprite(inst.index))) {
+    sprite->Draw(bm, inst.x * zoom, inst.y * zoom, -xoff, -yoff, zoom);
+  }
+}
+
 void CRoom::Draw(QImage& bm, int xoff, int yoff, double zoom, const RRoomDrawContext& context) {
   if (bm.format() != QImage::Format_ARGB32 || !(zoom > 0)) {
     return;
   }
-  const bool fill = r_showcolor || context.fillWithEditorColor;
-  if (fill) {
-    const platform::TColor color =
-        r_showcolor ? platform::TColor::FromInt32(r_color) : context.editorColor;
-    QPainter painter(&bm);
-    painter.fillRect(QRect(-xoff, -yoff, Scaled(r_width * zoom), Scaled(r_height * zoom)),
-                     QColor::fromRgb(color.ToQRgb()));
-  }
+  DrawColor(bm, xoff, yoff, zoom, context);
   DrawBackgrounds(bm, false, xoff, yoff, zoom, context);
   for (const RDrawItem& item : DrawOrder(context.lookup)) {
-    if (item.tile) {
-      const RTile& tile = r_tile[static_cast<std::size_t>(item.index)];
-      if (const auto* back = context.backgrounds.GetAs<CBackground>(tile.index)) {
-        back->DrawPart(bm, -xoff, -yoff, tile.x, tile.y, QRect(tile.xo, tile.yo, tile.w, tile.h),
-                       zoom);
-      }
-      continue;
-    }
-    const RInstance& inst = r_instance[static_cast<std::size_t>(item.index)];
-    if (const auto* sprite =
-            context.sprites.GetAs<CSprite>(context.lookup.ObjectSprite(inst.index))) {
-      sprite->Draw(bm, inst.x * zoom, inst.y * zoom, -xoff, -yoff, zoom);
-    }
+    DrawItem(bm, item, xoff, yoff, zoom, context);
   }
   DrawBackgrounds(bm, true, xoff, yoff, zoom, context);
 }

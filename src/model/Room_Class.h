@@ -117,6 +117,9 @@ class CRoomLookup {
   // The sprite of an existing object, -1 for none.
   virtual int ObjectSprite(int obj) const = 0;
   virtual int ObjectDepth(int obj) const = 0;
+  // Whether instances of the object show when the game runs; the room editor hides the others
+  // unless asked to show them.
+  virtual bool ObjectVisible(int obj) const = 0;
   // False when there is no such sprite; its instances then count as having none.
   virtual bool SpriteBox(int spr, RSpriteBox& box) const = 0;
 };
@@ -248,6 +251,13 @@ class CRoom final : public CRecord {
   // has a picture, in layer order, tiled as they say, stretched to the room or at their size.
   void DrawBackgrounds(QImage& bm, bool foreground, int xoff, int yoff, double zoom,
                        const RRoomDrawContext& context) const;
+  // The room colour (or the editor's own colour when the context asks for it) over the room's
+  // area.
+  void DrawColor(QImage& bm, int xoff, int yoff, double zoom,
+                 const RRoomDrawContext& context) const;
+  // One instance (the first image of its object's sprite) or tile of DrawOrder.
+  void DrawItem(QImage& bm, const RDrawItem& item, int xoff, int yoff, double zoom,
+                const RRoomDrawContext& context) const;
   // The room colour (or the editor's own colour), the background layers, then instances and
   // tiles in drawing order (which stays in the room), then the foreground layers.
   void Draw(QImage& bm, int xoff, int yoff, double zoom, const RRoomDrawContext& context);

@@ -70,7 +70,8 @@ TEST(RoomIndex, QueriesFindWhatABruteForceFindsInDrawingOrder) {
       std::vector<int> expected;
       for (int i = 0; i < static_cast<int>(elements.size()); ++i) {
         const auto& e = elements[static_cast<std::size_t>(i)];
-        if (e.left < left + w && left < e.right && e.top < top + h && top < e.bottom) {
+        const bool empty = e.right <= e.left || e.bottom <= e.top;
+        if (!empty && e.left < left + w && left < e.right && e.top < top + h && top < e.bottom) {
           expected.push_back(i);
         }
       }
@@ -106,6 +107,38 @@ TEST(RoomIndex, AHugeRoomCostsOnlyWhatIsPlaced) {
   const int top = index.TopInstanceAt(504000, 504000);
   ASSERT_GE(top, 0);
   EXPECT_EQ(room.r_instance[static_cast<std::size_t>(top)].id, 3) << "the wide one, found anywhere";
+}
+
+TEST(RoomIndex, MovedElementsAreFoundWhereAFreshIndexFindsThem) {
+  std::mt19937 random(11);
+  const testing_support::TableRoomLookup lookup = Lookup();
+  CRoom room = RandomRoom(random, 3000);
+  CRoomIndex moved(room, lookup);
+  for (int step = 0; step < 300; ++step) {
+    const bool tile = random() % 2 == 0;
+    const int count = tile ? room.TileNumber() : room.Number();
+    const int which = static_cast<int>(random() % static_cast<std::uint32_t>(count));
+    const std::int32_t x = static_cast<std::int32_t>(random() % 6000) - 3000;
+    const std::int32_t y = static_cast<std::int32_t>(random() % 6000) - 3000;
+    if (tile) {
+      room.r_tile[static_cast<std::size_t>(which)].x = x;
+      room.r_tile[static_cast<std::size_t>(which)].y = y;
+    } else {
+      room.r_instance[static_cast<std::size_t>(which)].x = x;
+      room.r_instance[static_cast<std::size_t>(which)].y = y;
+    }
+    moved.Moved(room, lookup, {tile, which});
+  }
+  // Moves keep the lists' order, so a fresh index sorts nothing and names the same elements.
+  const CRoomIndex fresh(room, lookup);
+  for (int q = 0; q < 300; ++q) {
+    const std::int64_t left = static_cast<std::int64_t>(random() % 6000) - 3000;
+    const std::int64_t top = static_cast<std::int64_t>(random() % 6000) - 3000;
+    const std::int64_t size = 1 + random() % 500;
+    ASSERT_EQ(moved.Query(left, top, left + size, top + size),
+              fresh.Query(left, top, left + size, top + size))
+        << q;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ class TableRoomLookup final : public model::CRoomLookup {
   struct Object {
     int sprite = -1;
     int depth = 0;
+    bool visible = true;
   };
   std::map<int, Object> objects;
   std::map<int, model::RSpriteBox> sprites;
@@ -20,6 +21,7 @@ class TableRoomLookup final : public model::CRoomLookup {
   bool ObjectExists(int obj) const override { return objects.count(obj) > 0; }
   int ObjectSprite(int obj) const override { return objects.at(obj).sprite; }
   int ObjectDepth(int obj) const override { return objects.at(obj).depth; }
+  bool ObjectVisible(int obj) const override { return objects.at(obj).visible; }
   bool SpriteBox(int spr, model::RSpriteBox& box) const override {
     const auto found = sprites.find(spr);
     if (found == sprites.end()) {

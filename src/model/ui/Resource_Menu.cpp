@@ -9,7 +9,10 @@ namespace model {
 
 namespace {
 
-constexpr int kDismissed = -100;
+TMenuChooser& Chooser() {
+  static TMenuChooser chooser;
+  return chooser;
+}
 
 void AddChildren(QMenu& menu, const CTreeNode& node) {
   for (int row = 0; row < node.ChildCount(); ++row) {
@@ -37,11 +40,18 @@ void BuildResourceMenu(QMenu& menu, const CResourceTree& tree, int kind,
   }
 }
 
+void SetMenuChooser(TMenuChooser chooser) {
+  Chooser() = std::move(chooser);
+}
+
 int ChooseFromMenu(const CResourceTree& tree, int kind, const QString& topCaption) {
+  if (Chooser()) {
+    return Chooser()(tree, kind, topCaption);
+  }
   QMenu menu;
   BuildResourceMenu(menu, tree, kind, topCaption);
   const QAction* chosen = menu.exec(QCursor::pos());
-  return chosen != nullptr ? chosen->data().toInt() : kDismissed;
+  return chosen != nullptr ? chosen->data().toInt() : kMenuDismissed;
 }
 
 }  // namespace model

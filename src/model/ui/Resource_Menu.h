@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QMenu;
 
 namespace model {
@@ -15,7 +17,14 @@ void BuildResourceMenu(QMenu& menu, const CResourceTree& tree, int kind,
                        const QString& topCaption = {});
 
 // Shows that menu at the mouse position and returns the chosen index, -1 for the top item, or
-// -100 when the menu is dismissed.
+// kMenuDismissed when the menu is dismissed.
 int ChooseFromMenu(const CResourceTree& tree, int kind, const QString& topCaption = {});
+
+// Replaces the menu ChooseFromMenu shows, for tests; an empty function restores the menu.
+using TMenuChooser = std::function<int(const CResourceTree&, int kind, const QString& topCaption)>;
+void SetMenuChooser(TMenuChooser chooser);
+
+// The value ChooseFromMenu returns when the menu is dismissed.
+inline constexpr int kMenuDismissed = -100;
 
 }  // namespace model

@@ -145,7 +145,7 @@ TSpriteEditorForm::TSpriteEditorForm(const CResourceList& backgrounds, const CRe
   };
   m_editor.ChooseBackground = [this](std::int32_t) -> std::optional<std::int32_t> {
     const int chosen = ChooseFromMenu(m_tree, kKindBackgrounds, QStringLiteral("No background"));
-    return chosen == -100 ? std::nullopt : std::optional(chosen);
+    return chosen == kMenuDismissed ? std::nullopt : std::optional(chosen);
   };
   m_editor.AskTransparency = [this] { return imaging::ShowTransparencySettings(this); };
   m_editor.ClipboardHasBitmap = imaging::ClipboardHasPicture;

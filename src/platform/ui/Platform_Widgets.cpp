@@ -2,6 +2,7 @@
 
 #include "platform/Platform_Ui.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
@@ -250,6 +251,59 @@ QWidget* ScrolledPage(QWidget* page) {
   area->setFrameShape(QFrame::NoFrame);
   area->setWidget(page);
   return area;
+}
+
+TNumberField::TNumberField(int minimum, int maximum, QWidget* parent)
+    : QLineEdit(parent), m_minimum(minimum), m_maximum(maximum) {
+  setAlignment(Qt::AlignRight);
+  connect(this, &QLineEdit::textEdited, this, &TNumberField::TextEdited);
+}
+
+std::optional<int> TNumberField::Value() const {
+  bool ok = false;
+  const qlonglong value = text().trimmed().toLongLong(&ok);
+  if (!ok || value < m_minimum || value > m_maximum) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+void TNumberField::SetValue(int value) {
+  setText(QString::number(value));
+  ShowError(false);
+}
+
+QSize TNumberField::sizeHint() const {
+  // Room for the longer end of the range and a sign.
+  const QString widest = QString::number(std::max(std::abs(static_cast<qlonglong>(m_minimum)),
+                                                  std::abs(static_cast<qlonglong>(m_maximum))));
+  QSize size = QLineEdit::sizeHint();
+  const int wanted = fontMetrics().horizontalAdvance(QStringLiteral("-") + widest) +
+                     2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 12;
+  size.setWidth(std::max(wanted, fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12));
+  return size;
+}
+
+void TNumberField::TextEdited() {
+  const std::optional<int> value = Value();
+  ShowError(!value);
+  if (value) {
+    emit ValueEdited(*value);
+  }
+}
+
+void TNumberField::ShowError(bool error) {
+  if (m_error == error) {
+    return;
+  }
+  m_error = error;
+  QPalette colours = palette();
+  if (error) {
+    colours.setColor(QPalette::Text, QColor(Qt::red));
+  } else {
+    colours.setColor(QPalette::Text, QApplication::palette(this).color(QPalette::Text));
+  }
+  setPalette(colours);
 }
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QRect>
 #include <QScrollArea>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -85,5 +87,36 @@ inline constexpr int kPreviewRoomPercent = 75;
 
 // `page` in a frameless TFittingScrollArea that leaves room for a dialog's tabs and buttons.
 QWidget* ScrolledPage(QWidget* page);
+
+// A field for a whole number within a range. What the user types stays as typed; a text that is
+// no number or lies outside the range shows in the error colour and is not used: ValueEdited
+// fires only for a valid number the user typed, never for SetValue.
+class TNumberField : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  TNumberField(int minimum, int maximum, QWidget* parent = nullptr);
+
+  // The number shown, or empty while the text is not one within the range.
+  std::optional<int> Value() const;
+  // Shows `value` as it is, even outside the range (a stored value is shown, not changed).
+  void SetValue(int value);
+  int Minimum() const { return m_minimum; }
+  int Maximum() const { return m_maximum; }
+  // Whether the text shows in the error colour.
+  bool ShowsError() const { return m_error; }
+  QSize sizeHint() const override;
+
+ signals:
+  void ValueEdited(int value);
+
+ private:
+  void TextEdited();
+  void ShowError(bool error);
+
+  int m_minimum;
+  int m_maximum;
+  bool m_error = false;
+};
 
 }  // namespace platform
