@@ -239,12 +239,12 @@ void CRoomEditor::SetPage(ERoomPage page) {
   m_changes.view = true;
 }
 
-bool CRoomEditor::DeleteUnderlying() const {
-  return OnTiles() ? m_deleteUnderlyingTiles : m_deleteUnderlyingObjects;
+bool CRoomEditor::DeleteUnderlying(bool tiles) const {
+  return tiles ? m_deleteUnderlyingTiles : m_deleteUnderlyingObjects;
 }
 
-void CRoomEditor::SetDeleteUnderlying(bool on) {
-  (OnTiles() ? m_deleteUnderlyingTiles : m_deleteUnderlyingObjects) = on;
+void CRoomEditor::SetDeleteUnderlying(bool tiles, bool on) {
+  (tiles ? m_deleteUnderlyingTiles : m_deleteUnderlyingObjects) = on;
 }
 
 void CRoomEditor::SelectBackground(int layer) {
@@ -701,9 +701,6 @@ void CRoomEditor::MoveElement(bool tile, int id, QPoint room) {
 }
 
 ERoomMenu CRoomEditor::Press(const RRoomPointer& pointer) {
-  if (std::exchange(m_ignorePress, false) && pointer.button == Button::Left) {
-    return ERoomMenu::None;
-  }
   if (m_page != ERoomPage::Objects && !OnTiles() && pointer.button != Button::Middle) {
     return ERoomMenu::None;
   }
@@ -735,7 +732,7 @@ ERoomMenu CRoomEditor::Press(const RRoomPointer& pointer) {
     }
     TakeUndo();
     const QPoint place = Snapped(room, pointer.alt);
-    if (pointer.shift && DeleteUnderlying()) {
+    if (pointer.shift && DeleteUnderlying(OnTiles())) {
       OnTiles() ? DeleteTilesAt(place, -1, false) : DeleteInstancesAt(place, -1, false);
     }
     m_grabbed = AddElement(place);
@@ -816,7 +813,7 @@ void CRoomEditor::Move(const RRoomPointer& pointer) {
     if (m_grabbed >= 0 && top == m_grabbed) {
       return;
     }
-    if (DeleteUnderlying()) {
+    if (DeleteUnderlying(OnTiles())) {
       OnTiles() ? DeleteTilesAt(place, -1, false) : DeleteInstancesAt(place, -1, false);
     }
     m_grabbed = AddElement(place);
@@ -830,7 +827,7 @@ void CRoomEditor::Move(const RRoomPointer& pointer) {
 
 void CRoomEditor::Release(const RRoomPointer& pointer) {
   const EDrag drag = std::exchange(m_drag, EDrag::None);
-  if (drag == EDrag::Left && m_grabbed >= 0 && DeleteUnderlying()) {
+  if (drag == EDrag::Left && m_grabbed >= 0 && DeleteUnderlying(OnTiles())) {
     // Everything under the placed element but itself.
     const QPoint place = Snapped(RoomPoint(pointer.at), pointer.alt);
     OnTiles() ? DeleteTilesAt(place, m_grabbed, false) : DeleteInstancesAt(place, m_grabbed, false);

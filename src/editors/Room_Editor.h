@@ -160,8 +160,9 @@ class CRoomEditor {
   ERoomPage Page() const { return m_page; }
   void SetPage(ERoomPage page);
   const RRoomShow& Show() const { return m_show; }
-  bool DeleteUnderlying() const;
-  void SetDeleteUnderlying(bool on);
+  // The "Delete underlying" switches of the objects and the tiles tab.
+  bool DeleteUnderlying(bool tiles) const;
+  void SetDeleteUnderlying(bool tiles, bool on);
   int SelectedBackground() const { return m_selectedBackground; }
   void SelectBackground(int layer);
   int SelectedView() const { return m_selectedView; }
@@ -208,8 +209,6 @@ class CRoomEditor {
   void Move(const RRoomPointer& pointer);
   void Release(const RRoomPointer& pointer);
   bool Scrolling() const { return m_drag == EDrag::Scroll; }
-  // A press that only closed a pop-up menu.
-  void IgnoreNextPress() { m_ignorePress = true; }
 
   // The pointer on the tile set's picture, in its pixels.
   void PressTileSet(QPoint at, bool shift, bool alt, bool ctrl);
@@ -332,7 +331,6 @@ class CRoomEditor {
   QPoint m_dragOffset;
   bool m_space = false;
   bool m_highlight = false;
-  bool m_ignorePress = false;
   // The element the pop-up menu acts on, and where it was opened.
   int m_menuTarget = -1;
   QPoint m_menuAt;

@@ -159,7 +159,7 @@ TEST_F(RoomEditorTest, LeftClicksAddSnappedInstancesOnTopOfEachOther) {
 
 TEST_F(RoomEditorTest, DeleteUnderlyingReplacesAtPressWithShiftElseAtRelease) {
   Click(20, 20);
-  editor->SetDeleteUnderlying(true);
+  editor->SetDeleteUnderlying(false, true);
   editor->Press(At(20, 20));
   EXPECT_EQ(Room().Number(), 2) << "the old one stays while the button is held";
   editor->Release(At(20, 20));
