@@ -202,6 +202,13 @@ void CRoomEditor::Activated() {
   m_changes.tileSet = true;
 }
 
+void CRoomEditor::Appended(const model::RDrawItem& item) {
+  if (!m_indexStale && m_roomIndex) {
+    m_roomIndex->Added(m_room, m_lookup, item);
+  }
+  Changed();
+}
+
 void CRoomEditor::ElementMoved(const model::RDrawItem& item) {
   if (!m_indexStale && m_roomIndex) {
     m_roomIndex->Moved(m_room, m_lookup, item);
@@ -596,9 +603,9 @@ void CRoomEditor::DeleteInstancesAt(QPoint room, int keepId, bool stopAtLocked) 
   std::sort(doomed.begin(), doomed.end(), std::greater<>());
   for (const int i : doomed) {
     m_room.Delete(i);
+    m_roomIndex->Removed({false, i});
   }
   Changed();
-  Rebuild();
 }
 
 void CRoomEditor::DeleteTilesAt(QPoint room, int keepId, bool stopAtLocked) {
@@ -624,9 +631,9 @@ void CRoomEditor::DeleteTilesAt(QPoint room, int keepId, bool stopAtLocked) {
   std::sort(doomed.begin(), doomed.end(), std::greater<>());
   for (const int i : doomed) {
     m_room.DeleteTile(i);
+    m_roomIndex->Removed({true, i});
   }
   Changed();
-  Rebuild();
 }
 
 void CRoomEditor::DeleteTop(QPoint room) {
@@ -635,8 +642,8 @@ void CRoomEditor::DeleteTop(QPoint room) {
     if (at >= 0 && !m_room.r_tile[static_cast<std::size_t>(at)].locked) {
       TakeUndo();
       m_room.DeleteTile(at);
+      m_roomIndex->Removed({true, at});
       Changed();
-      Rebuild();
     }
     return;
   }
@@ -644,8 +651,8 @@ void CRoomEditor::DeleteTop(QPoint room) {
   if (at >= 0 && !m_room.r_instance[static_cast<std::size_t>(at)].locked) {
     TakeUndo();
     m_room.Delete(at);
+    m_roomIndex->Removed({false, at});
     Changed();
-    Rebuild();
   }
 }
 
@@ -661,14 +668,12 @@ int CRoomEditor::AddElement(QPoint room) {
     tile.h = m_tileRegion.height();
     tile.depth = m_layer;
     const int at = m_room.AddTile(tile, m_project.lastTileId);
-    Changed();
-    Rebuild();
+    Appended({true, at});
     return m_room.r_tile[static_cast<std::size_t>(at)].id;
   }
   const int at =
       m_room.Add(room.x(), room.y(), CurrentObject(), m_project.lastInstanceId, m_lookup);
-  Changed();
-  Rebuild();
+  Appended({false, at});
   return m_room.r_instance[static_cast<std::size_t>(at)].id;
 }
 

@@ -264,7 +264,9 @@ class CRoomEditor {
   void Changed();
   void TakeUndo();
   void Rebuild();
+  // The index follows single elements in place; Rebuild makes it anew before its next use.
   void ElementMoved(const model::RDrawItem& item);
+  void Appended(const model::RDrawItem& item);
   QPoint Snapped(QPoint room, bool alt) const;
   model::RRoomDrawContext DrawContext() const;
 

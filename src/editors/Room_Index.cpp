@@ -25,6 +25,7 @@ CRoomIndex::RElement CRoomIndex::Bounds(const model::CRoom& room, const model::C
   RElement element{item};
   if (item.tile) {
     const model::RTile& tile = room.r_tile[static_cast<std::size_t>(item.index)];
+    element.depth = tile.depth;
     element.left = tile.x;
     element.top = tile.y;
     element.right = std::int64_t{tile.x} + tile.w;
@@ -32,6 +33,7 @@ CRoomIndex::RElement CRoomIndex::Bounds(const model::CRoom& room, const model::C
     return element;
   }
   const model::RInstance& inst = room.r_instance[static_cast<std::size_t>(item.index)];
+  element.depth = lookup.ObjectDepth(inst.index);
   model::RSpriteBox box;
   const int sprite = lookup.ObjectSprite(inst.index);
   if (sprite >= 0 && lookup.SpriteBox(sprite, box)) {
@@ -56,9 +58,64 @@ CRoomIndex::CRoomIndex(model::CRoom& room, const model::CRoomLookup& lookup)
     const int at = static_cast<int>(m_elements.size());
     m_elements.push_back(Bounds(room, lookup, item));
     (item.tile ? m_tileElement : m_instanceElement)[static_cast<std::size_t>(item.index)] = at;
+    m_order.push_back(at);
+    m_rank.push_back(static_cast<std::uint32_t>(at));
     Enter(at);
   }
   m_seen.assign(m_elements.size(), 0);
+}
+
+void CRoomIndex::Added(const model::CRoom& room, const model::CRoomLookup& lookup,
+                       const model::RDrawItem& item) {
+  std::vector<int>& of = item.tile ? m_tileElement : m_instanceElement;
+  of.push_back(-1);
+  if (!item.tile &&
+      !lookup.ObjectExists(room.r_instance[static_cast<std::size_t>(item.index)].index)) {
+    return;
+  }
+  const int at = static_cast<int>(m_elements.size());
+  m_elements.push_back(Bounds(room, lookup, item));
+  of.back() = at;
+  m_seen.push_back(0);
+  // Drawing order is by depth, highest first, and at one depth tiles before instances: the new
+  // element goes after every element that comes before it or level with it.
+  const RElement& added = m_elements.back();
+  const auto before = [&](int other) {
+    const RElement& e = m_elements[static_cast<std::size_t>(other)];
+    return e.depth > added.depth || (e.depth == added.depth && (e.item.tile || !added.item.tile));
+  };
+  const auto place = std::partition_point(m_order.begin(), m_order.end(), before);
+  const auto from = static_cast<std::size_t>(place - m_order.begin());
+  m_order.insert(place, at);
+  m_rank.push_back(0);
+  for (std::size_t i = from; i < m_order.size(); ++i) {
+    m_rank[static_cast<std::size_t>(m_order[i])] = static_cast<std::uint32_t>(i);
+  }
+  Enter(at);
+}
+
+void CRoomIndex::Removed(const model::RDrawItem& item) {
+  std::vector<int>& of = item.tile ? m_tileElement : m_instanceElement;
+  if (item.index < 0 || static_cast<std::size_t>(item.index) >= of.size()) {
+    return;
+  }
+  const int at = of[static_cast<std::size_t>(item.index)];
+  of.erase(of.begin() + item.index);
+  for (RElement& e : m_elements) {
+    if (!e.removed && e.item.tile == item.tile && e.item.index > item.index) {
+      --e.item.index;
+    }
+  }
+  if (at < 0) {
+    return;
+  }
+  Leave(at);
+  m_elements[static_cast<std::size_t>(at)].removed = true;
+  const std::size_t from = m_rank[static_cast<std::size_t>(at)];
+  m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(from));
+  for (std::size_t i = from; i < m_order.size(); ++i) {
+    m_rank[static_cast<std::size_t>(m_order[i])] = static_cast<std::uint32_t>(i);
+  }
 }
 
 void CRoomIndex::Enter(int at) {
@@ -166,7 +223,9 @@ std::vector<int> CRoomIndex::Query(std::int64_t left, std::int64_t top, std::int
     }
   }
   std::for_each(m_wide.begin(), m_wide.end(), take);
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(), [this](int a, int b) {
+    return m_rank[static_cast<std::size_t>(a)] < m_rank[static_cast<std::size_t>(b)];
+  });
   return found;
 }
 

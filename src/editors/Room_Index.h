@@ -15,8 +15,10 @@ namespace editors {
 // cells of its rectangle or the occupied cells, whichever are fewer, so a view over a huge
 // empty room costs nothing.
 //
-// It refers to instances and tiles by their index in the room's lists as they were when it was
-// built: a move of one of them is followed with Moved, any other change needs a new index.
+// It refers to instances and tiles by their index in the room's lists. It follows a move
+// (Moved), an instance or tile appended to its list (Added: it is drawn last among its depth,
+// where a new index would sort it) and a removal from the lists (Removed) in place; any other
+// change to the lists, or to the depths of objects, needs a new index.
 class CRoomIndex {
  public:
   static constexpr std::int64_t kCell = 32;
@@ -30,6 +32,8 @@ class CRoomIndex {
     std::int64_t top = 0;
     std::int64_t right = 0;
     std::int64_t bottom = 0;
+    std::int32_t depth = 0;
+    bool removed = false;
   };
 
   // Builds the index of `room`, which it sorts into drawing order first (CRoom::DrawOrder).
@@ -41,11 +45,19 @@ class CRoomIndex {
   static RElement Bounds(const model::CRoom& room, const model::CRoomLookup& lookup,
                          const model::RDrawItem& item);
 
+  // Every element ever entered, removed ones included (no query finds those).
   const std::vector<RElement>& Elements() const { return m_elements; }
   // After an instance or tile of the index moved (or changed its part or sprite): only its
   // cells change, and its place in the drawing order stays.
   void Moved(const model::CRoom& room, const model::CRoomLookup& lookup,
              const model::RDrawItem& item);
+  // After `item` was appended to the room's instances or tiles. Where instances of missing
+  // objects lie in the list (a room sorts nothing across them), a new index may draw it
+  // elsewhere.
+  void Added(const model::CRoom& room, const model::CRoomLookup& lookup,
+             const model::RDrawItem& item);
+  // After `item` was removed from the room's lists; the later ones moved up by one.
+  void Removed(const model::RDrawItem& item);
   // The elements whose rectangles meet [left, right) x [top, bottom), in drawing order, each
   // once.
   std::vector<int> Query(std::int64_t left, std::int64_t top, std::int64_t right,
@@ -65,6 +77,9 @@ class CRoomIndex {
   std::vector<RElement> m_elements;
   std::unordered_map<std::uint64_t, std::vector<int>> m_cells;
   std::vector<int> m_wide;
+  // The live elements in drawing order, and each element's place in it.
+  std::vector<int> m_order;
+  std::vector<std::uint32_t> m_rank;
   // The element of each instance and tile, -1 for those not drawn.
   std::vector<int> m_instanceElement;
   std::vector<int> m_tileElement;

@@ -141,5 +141,65 @@ TEST(RoomIndex, MovedElementsAreFoundWhereAFreshIndexFindsThem) {
   }
 }
 
+// What a query finds, by identifier, so that indexes over differently ordered lists compare.
+std::vector<std::pair<bool, int>> Found(const CRoom& room, const CRoomIndex& index,
+                                        std::int64_t left, std::int64_t top, std::int64_t size) {
+  std::vector<std::pair<bool, int>> found;
+  for (const int at : index.Query(left, top, left + size, top + size)) {
+    const model::RDrawItem& item = index.Elements()[static_cast<std::size_t>(at)].item;
+    found.emplace_back(item.tile, item.tile
+                                      ? room.r_tile[static_cast<std::size_t>(item.index)].id
+                                      : room.r_instance[static_cast<std::size_t>(item.index)].id);
+  }
+  return found;
+}
+
+TEST(RoomIndex, AddsAndRemovalsInPlaceDrawWhereANewIndexWould) {
+  std::mt19937 random(21);
+  const testing_support::TableRoomLookup lookup = Lookup();
+  CRoom room = RandomRoom(random, 400);
+  // Instances of missing objects keep their places when a room sorts by depth, and nothing
+  // moves across them; an editor meets them only until it is next activated.
+  std::erase_if(room.r_instance, [](const model::RInstance& inst) { return inst.index == 6; });
+  CRoomIndex kept(room, lookup);
+  std::int32_t lastInstance = 1000;
+  std::int32_t lastTile = 2000;
+  for (int step = 0; step < 400; ++step) {
+    const int kind = static_cast<int>(random() % 4);
+    const std::int32_t x = static_cast<std::int32_t>(random() % 800) - 400;
+    const std::int32_t y = static_cast<std::int32_t>(random() % 800) - 400;
+    if (kind == 0) {
+      const int at = room.Add(x, y, static_cast<int>(random() % 6), lastInstance, lookup);
+      kept.Added(room, lookup, {false, at});
+    } else if (kind == 1) {
+      model::RTile tile;
+      tile.x = x;
+      tile.y = y;
+      tile.w = 1 + static_cast<std::int32_t>(random() % 60);
+      tile.h = 1 + static_cast<std::int32_t>(random() % 60);
+      tile.depth = static_cast<std::int32_t>(random() % 3) * 10 - 5;
+      const int at = room.AddTile(tile, lastTile);
+      kept.Added(room, lookup, {true, at});
+    } else if (kind == 2 && room.Number() > 0) {
+      const int at = static_cast<int>(random() % static_cast<std::uint32_t>(room.Number()));
+      room.Delete(at);
+      kept.Removed({false, at});
+    } else if (room.TileNumber() > 0) {
+      const int at = static_cast<int>(random() % static_cast<std::uint32_t>(room.TileNumber()));
+      room.DeleteTile(at);
+      kept.Removed({true, at});
+    }
+  }
+  CRoom sorted;
+  sorted.Assign(room);
+  const CRoomIndex fresh(sorted, lookup);
+  for (int q = 0; q < 300; ++q) {
+    const std::int64_t left = static_cast<std::int64_t>(random() % 1000) - 500;
+    const std::int64_t top = static_cast<std::int64_t>(random() % 1000) - 500;
+    const std::int64_t size = q % 20 == 0 ? 2000 : 1 + random() % 200;
+    ASSERT_EQ(Found(room, kept, left, top, size), Found(sorted, fresh, left, top, size)) << q;
+  }
+}
+
 }  // namespace
 }  // namespace editors
