@@ -29,6 +29,12 @@ int Div(int a, int b) {
   return a / b;
 }
 
+// The top-left corner of the cell of a grid of `step` from `origin` that holds `at`.
+QPoint CellAt(QPoint at, QPoint origin, QSize step) {
+  return {origin.x() + step.width() * Div(at.x() - origin.x(), step.width()),
+          origin.y() + step.height() * Div(at.y() - origin.y(), step.height())};
+}
+
 }  // namespace
 
 int ClampSnap(int snap) {
@@ -277,57 +283,40 @@ int CRoomEditor::CurrentTileSet() const {
   return m_project.backgrounds.Exists(m_tileSet) ? m_tileSet : -1;
 }
 
-void CRoomEditor::TileSetGrid(int& w, int& h, int& xoff, int& yoff, int& hsep, int& vsep) const {
-  w = 16;
-  h = 16;
-  xoff = yoff = hsep = vsep = 0;
+CRoomEditor::RTileGrid CRoomEditor::TileSetGrid() const {
+  RTileGrid grid;
   const auto* back = m_project.backgrounds.GetAs<model::CBackground>(CurrentTileSet());
   if (back == nullptr) {
-    return;
+    return grid;
   }
   if (!back->i_istileset) {
     // A plain background is one tile of its full size.
-    w = std::max(1, back->Width());
-    h = std::max(1, back->Height());
-    return;
+    grid.tile = QSize(std::max(1, back->Width()), std::max(1, back->Height()));
+    return grid;
   }
-  w = std::max(1, back->i_tilewidth);
-  h = std::max(1, back->i_tileheight);
-  xoff = back->i_tilexoff;
-  yoff = back->i_tileyoff;
-  hsep = std::max(0, back->i_tilehsep);
-  vsep = std::max(0, back->i_tilevsep);
+  grid.tile = QSize(std::max(1, back->i_tilewidth), std::max(1, back->i_tileheight));
+  grid.offset = QPoint(back->i_tilexoff, back->i_tileyoff);
+  grid.separation = QSize(std::max(0, back->i_tilehsep), std::max(0, back->i_tilevsep));
+  return grid;
 }
 
 void CRoomEditor::SetCurrentTileSet(int background) {
   m_tileSet = background;
-  int w = 0;
-  int h = 0;
-  int xoff = 0;
-  int yoff = 0;
-  int hsep = 0;
-  int vsep = 0;
-  TileSetGrid(w, h, xoff, yoff, hsep, vsep);
-  m_tileRegion = QRect(xoff, yoff, w, h);
+  const RTileGrid grid = TileSetGrid();
+  m_tileRegion = QRect(grid.offset, grid.tile);
   m_changes.selectors = true;
   m_changes.tileSet = true;
 }
 
 void CRoomEditor::PressTileSet(QPoint at, bool shift, bool alt, bool ctrl) {
-  int w = 0;
-  int h = 0;
-  int xoff = 0;
-  int yoff = 0;
-  int hsep = 0;
-  int vsep = 0;
-  TileSetGrid(w, h, xoff, yoff, hsep, vsep);
   if (CurrentTileSet() < 0) {
     return;
   }
+  const RTileGrid grid = TileSetGrid();
   m_tileFree = shift || alt || ctrl;
-  QPoint origin(xoff, yoff);
+  QPoint origin = grid.offset;
   if (!m_tileFree) {
-    m_tileStep = QSize(w + hsep, h + vsep);
+    m_tileStep = grid.tile + grid.separation;
   } else if (ctrl) {
     m_tileStep = QSize(ClampSnap(m_room.r_hsnap), ClampSnap(m_room.r_vsnap));
     origin = QPoint(0, 0);
@@ -335,13 +324,10 @@ void CRoomEditor::PressTileSet(QPoint at, bool shift, bool alt, bool ctrl) {
     m_tileStep = QSize(1, 1);
     origin = QPoint(0, 0);
   } else {
-    m_tileStep = QSize(w, h);
+    m_tileStep = grid.tile;
   }
-  const int cx = origin.x() + m_tileStep.width() * Div(at.x() - origin.x(), m_tileStep.width());
-  const int cy = origin.y() + m_tileStep.height() * Div(at.y() - origin.y(), m_tileStep.height());
-  m_tilePress = QPoint(cx, cy);
-  m_tileRegion =
-      m_tileFree ? QRect(cx, cy, m_tileStep.width(), m_tileStep.height()) : QRect(cx, cy, w, h);
+  m_tilePress = CellAt(at, origin, m_tileStep);
+  m_tileRegion = QRect(m_tilePress, m_tileFree ? m_tileStep : grid.tile);
   m_changes.tileSet = true;
 }
 
@@ -350,15 +336,8 @@ void CRoomEditor::MoveTileSet(QPoint at) {
     return;
   }
   if (!m_tileFree) {
-    int w = 0;
-    int h = 0;
-    int ox = 0;
-    int oy = 0;
-    int hsep = 0;
-    int vsep = 0;
-    TileSetGrid(w, h, ox, oy, hsep, vsep);
-    m_tileRegion = QRect(ox + m_tileStep.width() * Div(at.x() - ox, m_tileStep.width()),
-                         oy + m_tileStep.height() * Div(at.y() - oy, m_tileStep.height()), w, h);
+    const RTileGrid grid = TileSetGrid();
+    m_tileRegion = QRect(CellAt(at, grid.offset, m_tileStep), grid.tile);
   } else {
     const auto extent = [](int pointer, int start, int step) {
       return pointer >= start + step ? step * (Div(pointer - start, step) + 1) : step;
@@ -546,50 +525,42 @@ QPoint CRoomEditor::Snapped(QPoint room, bool alt) const {
   return alt ? room : SnapPoint(room, m_room.r_hsnap, m_room.r_vsnap, m_room.r_isometric);
 }
 
-std::vector<int> CRoomEditor::InstancesAt(QPoint room) const {
+std::vector<int> CRoomEditor::ElementsAt(bool tiles, QPoint room) {
+  Index();
   std::vector<int> found;
   for (const int at : m_roomIndex->Query(room.x(), room.y(), room.x() + 1, room.y() + 1)) {
     const model::RDrawItem& item = m_roomIndex->Elements()[static_cast<std::size_t>(at)].item;
-    if (!item.tile) {
+    // On the tiles tab only the current layer counts.
+    if (item.tile == tiles &&
+        (!tiles || m_room.r_tile[static_cast<std::size_t>(item.index)].depth == m_layer)) {
       found.push_back(item.index);
     }
   }
   return found;
 }
 
-std::vector<int> CRoomEditor::TilesAt(QPoint room) const {
-  std::vector<int> found;
-  for (const int at : m_roomIndex->Query(room.x(), room.y(), room.x() + 1, room.y() + 1)) {
-    const model::RDrawItem& item = m_roomIndex->Elements()[static_cast<std::size_t>(at)].item;
-    if (item.tile && m_room.r_tile[static_cast<std::size_t>(item.index)].depth == m_layer) {
-      found.push_back(item.index);
-    }
-  }
-  return found;
+int CRoomEditor::IdOf(bool tile, int at) const {
+  return tile ? m_room.r_tile[static_cast<std::size_t>(at)].id
+              : m_room.r_instance[static_cast<std::size_t>(at)].id;
 }
 
-int CRoomEditor::TopInstanceId(QPoint room) {
-  Index();
-  const std::vector<int> here = InstancesAt(room);
-  return here.empty() ? -1 : m_room.r_instance[static_cast<std::size_t>(here.back())].id;
+int CRoomEditor::FindId(bool tile, int id) const {
+  return tile ? m_room.FindTile(id) : m_room.Find(id);
 }
 
-int CRoomEditor::TopTileId(QPoint room) {
-  Index();
-  const std::vector<int> here = TilesAt(room);
-  return here.empty() ? -1 : m_room.r_tile[static_cast<std::size_t>(here.back())].id;
+int CRoomEditor::TopId(bool tiles, QPoint room) {
+  const std::vector<int> here = ElementsAt(tiles, room);
+  return here.empty() ? -1 : IdOf(tiles, here.back());
 }
 
-void CRoomEditor::DeleteInstancesAt(QPoint room, int keepId, bool stopAtLocked) {
-  Index();
+void CRoomEditor::DeleteAt(bool tiles, QPoint room, int keepId, bool stopAtLocked) {
   std::vector<int> doomed;
-  const std::vector<int> here = InstancesAt(room);
+  const std::vector<int> here = ElementsAt(tiles, room);
   for (auto it = here.rbegin(); it != here.rend(); ++it) {
-    const model::RInstance& inst = m_room.r_instance[static_cast<std::size_t>(*it)];
-    if (inst.id == keepId) {
+    if (IdOf(tiles, *it) == keepId) {
       continue;
     }
-    if (inst.locked) {
+    if (LockedAt(tiles, *it)) {
       if (stopAtLocked) {
         break;
       }
@@ -597,62 +568,23 @@ void CRoomEditor::DeleteInstancesAt(QPoint room, int keepId, bool stopAtLocked) 
     }
     doomed.push_back(*it);
   }
-  if (doomed.empty()) {
-    return;
-  }
   std::sort(doomed.begin(), doomed.end(), std::greater<>());
   for (const int i : doomed) {
-    m_room.Delete(i);
-    m_roomIndex->Removed({false, i});
+    RemoveAt(tiles, i);
   }
-  Changed();
 }
 
-void CRoomEditor::DeleteTilesAt(QPoint room, int keepId, bool stopAtLocked) {
-  Index();
-  std::vector<int> doomed;
-  const std::vector<int> here = TilesAt(room);
-  for (auto it = here.rbegin(); it != here.rend(); ++it) {
-    const model::RTile& tile = m_room.r_tile[static_cast<std::size_t>(*it)];
-    if (tile.id == keepId) {
-      continue;
-    }
-    if (tile.locked) {
-      if (stopAtLocked) {
-        break;
-      }
-      continue;
-    }
-    doomed.push_back(*it);
-  }
-  if (doomed.empty()) {
-    return;
-  }
-  std::sort(doomed.begin(), doomed.end(), std::greater<>());
-  for (const int i : doomed) {
-    m_room.DeleteTile(i);
-    m_roomIndex->Removed({true, i});
-  }
+void CRoomEditor::RemoveAt(bool tile, int at) {
+  tile ? m_room.DeleteTile(at) : m_room.Delete(at);
+  m_roomIndex->Removed({tile, at});
   Changed();
 }
 
 void CRoomEditor::DeleteTop(QPoint room) {
-  if (OnTiles()) {
-    const int at = m_room.FindTile(TopTileId(room));
-    if (at >= 0 && !m_room.r_tile[static_cast<std::size_t>(at)].locked) {
-      TakeUndo();
-      m_room.DeleteTile(at);
-      m_roomIndex->Removed({true, at});
-      Changed();
-    }
-    return;
-  }
-  const int at = m_room.Find(TopInstanceId(room));
-  if (at >= 0 && !m_room.r_instance[static_cast<std::size_t>(at)].locked) {
+  const int at = FindId(OnTiles(), TopId(OnTiles(), room));
+  if (at >= 0 && !LockedAt(OnTiles(), at)) {
     TakeUndo();
-    m_room.Delete(at);
-    m_roomIndex->Removed({false, at});
-    Changed();
+    RemoveAt(OnTiles(), at);
   }
 }
 
@@ -690,7 +622,7 @@ bool CRoomEditor::LockedAt(bool tile, int at) const {
 }
 
 void CRoomEditor::MoveElement(bool tile, int id, QPoint room) {
-  const int at = tile ? m_room.FindTile(id) : m_room.Find(id);
+  const int at = FindId(tile, id);
   if (at < 0 || PositionOf(tile, at) == room) {
     return;
   }
@@ -723,8 +655,8 @@ ERoomMenu CRoomEditor::Press(const RRoomPointer& pointer) {
     m_grabbed = -1;
     m_adding = false;
     if (pointer.ctrl) {
-      const int id = OnTiles() ? TopTileId(room) : TopInstanceId(room);
-      const int at = OnTiles() ? m_room.FindTile(id) : m_room.Find(id);
+      const int id = TopId(OnTiles(), room);
+      const int at = FindId(OnTiles(), id);
       if (at >= 0 && !LockedAt(OnTiles(), at)) {
         TakeUndo();
         m_grabbed = id;
@@ -738,7 +670,7 @@ ERoomMenu CRoomEditor::Press(const RRoomPointer& pointer) {
     TakeUndo();
     const QPoint place = Snapped(room, pointer.alt);
     if (pointer.shift && DeleteUnderlying(OnTiles())) {
-      OnTiles() ? DeleteTilesAt(place, -1, false) : DeleteInstancesAt(place, -1, false);
+      DeleteAt(OnTiles(), place, -1, false);
     }
     m_grabbed = AddElement(place);
     m_adding = true;
@@ -751,7 +683,7 @@ ERoomMenu CRoomEditor::Press(const RRoomPointer& pointer) {
   m_drag = EDrag::Right;
   if (OnTiles()) {
     if (pointer.ctrl) {
-      const int id = TopTileId(room);
+      const int id = TopId(true, room);
       if (id < 0) {
         return ERoomMenu::None;
       }
@@ -763,7 +695,7 @@ ERoomMenu CRoomEditor::Press(const RRoomPointer& pointer) {
     }
     TakeUndo();
     if (pointer.shift) {
-      DeleteTilesAt(room, -1, false);
+      DeleteAt(true, room, -1, false);
     } else {
       DeleteTop(room);
     }
@@ -775,10 +707,10 @@ ERoomMenu CRoomEditor::Press(const RRoomPointer& pointer) {
   }
   TakeUndo();
   if (pointer.shift) {
-    DeleteInstancesAt(room, -1, true);
+    DeleteAt(false, room, -1, true);
     return ERoomMenu::None;
   }
-  const int id = TopInstanceId(room);
+  const int id = TopId(false, room);
   if (id < 0) {
     return ERoomMenu::None;
   }
@@ -799,10 +731,10 @@ void CRoomEditor::Move(const RRoomPointer& pointer) {
       const QPoint room = RoomPoint(pointer.at);
       if (OnTiles()) {
         if (!m_pressed.ctrl) {
-          m_pressed.shift ? DeleteTilesAt(room, -1, false) : DeleteTop(room);
+          m_pressed.shift ? DeleteAt(true, room, -1, false) : DeleteTop(room);
         }
       } else if (pointer.shift) {
-        DeleteInstancesAt(room, -1, true);
+        DeleteAt(false, room, -1, true);
       } else if (pointer.ctrl) {
         DeleteTop(room);
       }
@@ -814,12 +746,12 @@ void CRoomEditor::Move(const RRoomPointer& pointer) {
   const QPoint room = RoomPoint(pointer.at);
   if (pointer.shift && m_adding && !pointer.ctrl) {
     const QPoint place = Snapped(room, pointer.alt);
-    const int top = OnTiles() ? TopTileId(place) : TopInstanceId(place);
+    const int top = TopId(OnTiles(), place);
     if (m_grabbed >= 0 && top == m_grabbed) {
       return;
     }
     if (DeleteUnderlying(OnTiles())) {
-      OnTiles() ? DeleteTilesAt(place, -1, false) : DeleteInstancesAt(place, -1, false);
+      DeleteAt(OnTiles(), place, -1, false);
     }
     m_grabbed = AddElement(place);
     return;
@@ -835,7 +767,7 @@ void CRoomEditor::Release(const RRoomPointer& pointer) {
   if (drag == EDrag::Left && m_grabbed >= 0 && DeleteUnderlying(OnTiles())) {
     // Everything under the placed element but itself.
     const QPoint place = Snapped(RoomPoint(pointer.at), pointer.alt);
-    OnTiles() ? DeleteTilesAt(place, m_grabbed, false) : DeleteInstancesAt(place, m_grabbed, false);
+    DeleteAt(OnTiles(), place, m_grabbed, false);
   }
   m_grabbed = -1;
   m_adding = false;
@@ -880,7 +812,7 @@ std::vector<RRoomMenuEntry> CRoomEditor::MenuEntries(ERoomMenu menu) const {
 }
 
 void CRoomEditor::ChangePosition(bool tile, int id) {
-  const int at = tile ? m_room.FindTile(id) : m_room.Find(id);
+  const int at = FindId(tile, id);
   if (at < 0) {
     return;
   }
@@ -919,7 +851,7 @@ void CRoomEditor::EditInstanceCode(int id) {
 
 void CRoomEditor::RunMenu(ERoomMenu menu, ERoomMenuItem item) {
   const bool tile = menu == ERoomMenu::Tile;
-  const int at = tile ? m_room.FindTile(m_menuTarget) : m_room.Find(m_menuTarget);
+  const int at = FindId(tile, m_menuTarget);
   if (at < 0) {
     return;
   }
@@ -933,7 +865,7 @@ void CRoomEditor::RunMenu(ERoomMenu menu, ERoomMenuItem item) {
       tile ? m_room.DeleteTile(at) : m_room.Delete(at);
       break;
     case ERoomMenuItem::DeleteAllUnder:
-      tile ? DeleteTilesAt(m_menuAt, -1, false) : DeleteInstancesAt(m_menuAt, -1, false);
+      DeleteAt(tile, m_menuAt, -1, false);
       return;
     case ERoomMenuItem::EditObject:
       if (m_openObject) {
@@ -981,39 +913,41 @@ bool CRoomEditor::Enabled(ERoomCommand command) const {
   }
 }
 
-bool CRoomEditor::Checked(ERoomCommand command) const {
-  switch (command) {
-    case ERoomCommand::Grid:
-      return m_show.grid;
-    case ERoomCommand::Isometric:
-      return m_room.r_isometric;
-    case ERoomCommand::ShowObjects:
-      return m_show.objects;
-    case ERoomCommand::ShowTiles:
-      return m_show.tiles;
-    case ERoomCommand::ShowBackgrounds:
-      return m_show.backgrounds;
-    case ERoomCommand::ShowForegrounds:
-      return m_show.foregrounds;
-    case ERoomCommand::ShowViews:
-      return m_show.views;
-    case ERoomCommand::ShowInvisible:
-      return m_show.invisible;
-    case ERoomCommand::ShowCodeTooltip:
-      return m_show.codeTooltip;
-    case ERoomCommand::ShowNoSprite:
-      return m_show.noSprite;
-    default:
-      return false;
+bool* CRoomEditor::SwitchOf(ERoomCommand command) {
+  static constexpr std::pair<ERoomCommand, bool RRoomShow::*> kSwitches[] = {
+      {ERoomCommand::Grid, &RRoomShow::grid},
+      {ERoomCommand::ShowObjects, &RRoomShow::objects},
+      {ERoomCommand::ShowTiles, &RRoomShow::tiles},
+      {ERoomCommand::ShowBackgrounds, &RRoomShow::backgrounds},
+      {ERoomCommand::ShowForegrounds, &RRoomShow::foregrounds},
+      {ERoomCommand::ShowViews, &RRoomShow::views},
+      {ERoomCommand::ShowInvisible, &RRoomShow::invisible},
+      {ERoomCommand::ShowCodeTooltip, &RRoomShow::codeTooltip},
+      {ERoomCommand::ShowNoSprite, &RRoomShow::noSprite},
+  };
+  for (const auto& [which, flag] : kSwitches) {
+    if (which == command) {
+      return &(m_show.*flag);
+    }
   }
+  return nullptr;
+}
+
+bool CRoomEditor::Checked(ERoomCommand command) const {
+  if (command == ERoomCommand::Isometric) {
+    return m_room.r_isometric;
+  }
+  const bool* flag = const_cast<CRoomEditor&>(*this).SwitchOf(command);
+  return flag != nullptr && *flag;
 }
 
 void CRoomEditor::Run(ERoomCommand command) {
-  const auto toggle = [this](bool& flag) {
-    flag = !flag;
+  if (bool* flag = SwitchOf(command)) {
+    *flag = !*flag;
     m_changes.switches = true;
     m_changes.view = true;
-  };
+    return;
+  }
   // Each command that changes instances or tiles keeps one undo copy.
   const auto change = [this](const std::function<void()>& edit) {
     m_undoTaken = false;
@@ -1075,9 +1009,6 @@ void CRoomEditor::Run(ERoomCommand command) {
       change([this, lock] { OnTiles() ? m_room.LockTiles(lock, m_layer) : m_room.Lock(lock); });
       return;
     }
-    case ERoomCommand::Grid:
-      toggle(m_show.grid);
-      return;
     case ERoomCommand::Isometric:
       m_room.r_isometric = !m_room.r_isometric;
       Changed();
@@ -1096,29 +1027,8 @@ void CRoomEditor::Run(ERoomCommand command) {
       m_changes.scroll = true;
       m_changes.view = true;
       return;
-    case ERoomCommand::ShowObjects:
-      toggle(m_show.objects);
-      return;
-    case ERoomCommand::ShowTiles:
-      toggle(m_show.tiles);
-      return;
-    case ERoomCommand::ShowBackgrounds:
-      toggle(m_show.backgrounds);
-      return;
-    case ERoomCommand::ShowForegrounds:
-      toggle(m_show.foregrounds);
-      return;
-    case ERoomCommand::ShowViews:
-      toggle(m_show.views);
-      return;
-    case ERoomCommand::ShowInvisible:
-      toggle(m_show.invisible);
-      return;
-    case ERoomCommand::ShowCodeTooltip:
-      toggle(m_show.codeTooltip);
-      return;
-    case ERoomCommand::ShowNoSprite:
-      toggle(m_show.noSprite);
+    default:
+      // The display switches, above.
       return;
   }
 }
@@ -1131,7 +1041,7 @@ CRoomEditor::RStatus CRoomEditor::Status(QPoint view, bool alt) {
       QStringLiteral(" x: %1 y: %2").arg(QString::number(shown.x()), QString::number(shown.y()));
   QString element;
   if (OnTiles()) {
-    const int at = m_room.FindTile(TopTileId(room));
+    const int at = m_room.FindTile(TopId(true, room));
     if (at >= 0) {
       const model::RTile& tile = m_room.r_tile[static_cast<std::size_t>(at)];
       element = QStringLiteral(" tileset: ") + m_project.backgrounds.NameOf(tile.index) +
@@ -1141,7 +1051,7 @@ CRoomEditor::RStatus CRoomEditor::Status(QPoint view, bool alt) {
       }
     }
   } else {
-    const int at = m_room.Find(TopInstanceId(room));
+    const int at = m_room.Find(TopId(false, room));
     if (at >= 0) {
       const model::RInstance& inst = m_room.r_instance[static_cast<std::size_t>(at)];
       element = QStringLiteral(" object: ") + m_project.objects.NameOf(inst.index) +
@@ -1164,7 +1074,7 @@ QString CRoomEditor::Tooltip(QPoint view) {
   if (!m_show.codeTooltip || m_page != ERoomPage::Objects) {
     return {};
   }
-  const int at = m_room.Find(TopInstanceId(RoomPoint(view)));
+  const int at = m_room.Find(TopId(false, RoomPoint(view)));
   if (at < 0) {
     return {};
   }

@@ -263,6 +263,8 @@ class CRoomEditor {
   bool OnTiles() const { return m_page == ERoomPage::Tiles; }
   void Changed();
   void TakeUndo();
+  // The display switch a command toggles; nullptr for the other commands.
+  bool* SwitchOf(ERoomCommand command);
   void Rebuild();
   // The index follows single elements in place; Rebuild makes it anew before its next use.
   void ElementMoved(const model::RDrawItem& item);
@@ -270,13 +272,17 @@ class CRoomEditor {
   QPoint Snapped(QPoint room, bool alt) const;
   model::RRoomDrawContext DrawContext() const;
 
-  // Instances and tiles at a room point, top last; Unlocked skips locked ones.
-  std::vector<int> InstancesAt(QPoint room) const;
-  std::vector<int> TilesAt(QPoint room) const;
-  int TopInstanceId(QPoint room);
-  int TopTileId(QPoint room);
-  void DeleteInstancesAt(QPoint room, int keepId, bool stopAtLocked);
-  void DeleteTilesAt(QPoint room, int keepId, bool stopAtLocked);
+  // Instances, or tiles of the current layer, at a room point: their list indexes, top last.
+  std::vector<int> ElementsAt(bool tiles, QPoint room);
+  int IdOf(bool tile, int at) const;
+  int FindId(bool tile, int id) const;
+  // The identifier of the top one at a room point; -1 for none.
+  int TopId(bool tiles, QPoint room);
+  // Deletes the unlocked ones at a room point but `keepId`, from the top down; with
+  // `stopAtLocked` the first locked one ends it.
+  void DeleteAt(bool tiles, QPoint room, int keepId, bool stopAtLocked);
+  void RemoveAt(bool tile, int at);
+  // The top one at a room point, when it is not locked, after the undo copy.
   void DeleteTop(QPoint room);
   int AddElement(QPoint room);
   QPoint PositionOf(bool tile, int at) const;
@@ -284,7 +290,13 @@ class CRoomEditor {
   // Moves the instance or tile with identifier `id`, keeping the index up to date.
   void MoveElement(bool tile, int id, QPoint room);
   void ClampOffset();
-  void TileSetGrid(int& w, int& h, int& xoff, int& yoff, int& hsep, int& vsep) const;
+  // The current tile set's cells: 16 x 16 from (0, 0) without one.
+  struct RTileGrid {
+    QSize tile{16, 16};
+    QPoint offset;
+    QSize separation{0, 0};
+  };
+  RTileGrid TileSetGrid() const;
   void EditInstanceCode(int id);
   void ChangePosition(bool tile, int id);
   void RefreshLayers();

@@ -112,6 +112,7 @@ std::optional<QString> RecordingUi::PromptText(const QString&, const QString& pr
 std::optional<std::vector<int>> RecordingUi::PromptNumbers(const QString& caption,
                                                            const std::vector<NumberField>& fields) {
   m_history.push_back({What::PromptNumbers, caption});
+  m_history.back().fields = fields;
   std::optional<std::vector<int>> values =
       TakeReply<std::optional<std::vector<int>>>(caption).value_or(std::nullopt);
   if (values) {

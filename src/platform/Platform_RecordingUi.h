@@ -35,6 +35,7 @@ class RecordingUi final : public Ui {
     int percent = 0;  // for ProgressStep
     MessageKind kind = MessageKind::Information;  // for Message
     QString initialPath = {};                     // for file dialogs: where they start
+    std::vector<NumberField> fields = {};         // for number prompts: labels and start values
   };
 
   // Replies are taken in order by the questions, prompts and file dialogs; an OK/Cancel question

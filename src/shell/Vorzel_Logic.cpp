@@ -513,7 +513,8 @@ RKindSupport CMainLogic::SupportOf(int kind) const {
   support.editor = kind == model::kKindSettings || kind == model::kKindExtensions ||
                    kind == model::kKindBackgrounds || kind == model::kKindSprites ||
                    kind == model::kKindFonts || kind == model::kKindSounds ||
-                   kind == model::kKindScripts;
+                   kind == model::kKindScripts || kind == model::kKindRooms ||
+                   kind == model::kKindPaths;
   return support;
 }
 

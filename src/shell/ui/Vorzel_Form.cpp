@@ -4,6 +4,8 @@
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Extension_Packages.h"
 #include "behaviour/ui/Extension_Form.h"
+#include "editors/ui/Path_Form.h"
+#include "editors/ui/Room_Form.h"
 #include "imaging/ui/Image_Editor_Form.h"
 #include "imaging/ui/Transparency_Form.h"
 #include "model/Background_Class.h"
@@ -30,6 +32,7 @@
 #include "script/Code_Completion.h"
 #include "script/project/Package_Names.h"
 #include "script/ui/Code_Editor.h"
+#include "script/ui/Code_Form.h"
 #include "script/ui/Info_Form.h"
 #include "script/ui/Script_Form.h"
 #include "script/ui/Trigger_Form.h"
@@ -279,6 +282,8 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   };
   imaging::SetOutsideImageEditor(
       [this] { return m_prefs.ImageEditorInternal ? QString() : m_prefs.ImageEditor; });
+  platform::SetCodeEditor(
+      [this](const platform::RCodeRequest& request) { return EditCode(request); });
   WatchPictures();
   UpdateTitle();
   ApplyMode();
@@ -290,6 +295,7 @@ TMainForm::~TMainForm() {
     model::CPictureWatch::Install(nullptr);
   }
   platform::SetProgramHelpOpener({});
+  platform::SetCodeEditor({});
   imaging::SetOutsideImageEditor({});
   imaging::SetImageLoader({});
   model::TSpriteForm::SpriteEditor() = {};
@@ -985,9 +991,40 @@ QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
       connect(form, &script::TScriptForm::ResourceRequested, this, &TMainForm::OpenNamed);
       return form;
     }
+    case model::kKindRooms: {
+      auto* form = new editors::TRoomForm(m_project, index, m_prefs);
+      connect(form, &editors::TRoomForm::ObjectRequested, this, [this](int object) {
+        OpenEditor(m_project.tree.LeafOf(model::kKindObjects, object));
+      });
+      return form;
+    }
+    case model::kKindPaths:
+      return new editors::TPathForm(m_project, index);
     default:
       return nullptr;
   }
+}
+
+std::optional<platform::RCodeResult> TMainForm::EditCode(const platform::RCodeRequest& request) {
+  if (!m_prefs.CodeEditorInternal && QFileInfo::exists(m_prefs.CodeEditor)) {
+    // The outside editor has the user's attention until it ends.
+    hide();
+    const QString text = platform::EditExternally(request.text, m_prefs.CodeEditor);
+    show();
+    return platform::RCodeResult{text, request.who};
+  }
+  script::TCodeForm::ROptions options;
+  options.caption = request.caption;
+  options.printName = request.caption;
+  options.code = request.code;
+  options.appliesTo = request.appliesTo;
+  options.who = request.who;
+  script::TCodeForm form(m_project, m_prefs, request.text, options, this);
+  connect(&form, &script::TCodeForm::ResourceRequested, this, &TMainForm::OpenNamed);
+  if (form.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  return platform::RCodeResult{form.Text(), form.Who()};
 }
 
 void TMainForm::ShowInfoWindow(script::EInfoWindow window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Platform_CodeEdit.h"
+
 #include "build/Compile_Form.h"
 #include "model/Project_File.h"
 #include "script/project/Info_Windows.h"
@@ -119,6 +121,9 @@ class TMainForm : public QMainWindow {
   void OpenEditor(model::CTreeNode* node);
   // The resource's window, made when it is not open; none for kinds without one.
   QWidget* MakeResourceEditor(int kind, int index);
+  // The code-editing hook of every editor: the user's outside editor when the preferences name
+  // one that exists, else the program's code window.
+  std::optional<platform::RCodeResult> EditCode(const platform::RCodeRequest& request);
   // Sprites and backgrounds loaded from files follow those files; their windows and icons
   // follow a reload.
   void WatchPictures();

@@ -1,5 +1,6 @@
 #include "shell/ui/Vorzel_Form.h"
 
+#include "editors/ui/Room_Form.h"
 #include "shell/Vorzel_Icons.h"
 
 #include "model/Script_Class.h"
@@ -170,21 +171,8 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
   }
 }
 
-TEST_F(VorzelFormTest, OpeningAResourceWithoutItsWindowSaysSo) {
+TEST_F(VorzelFormTest, ResourcesOpenTheirWindowsFromTheTree) {
   TMainForm& form = Shown();
-  Action("AddRoom1")->trigger();
-  EXPECT_EQ(m_project.rooms.Count(), 1);
-  ASSERT_NE(form.SelectedNode(), nullptr);
-  EXPECT_EQ(form.SelectedNode()->res.rkind, model::kKindRooms);
-  EXPECT_EQ(form.statusBar()->currentMessage(),
-            QStringLiteral("The room editor is not available yet."));
-  EXPECT_TRUE(form.EditorArea()->subWindowList().isEmpty());
-
-  form.statusBar()->clearMessage();
-  Action("Properties1")->trigger();
-  EXPECT_EQ(form.statusBar()->currentMessage(),
-            QStringLiteral("The room editor is not available yet."));
-
   // A sprite opens its properties window.
   Action("AddSprite1")->trigger();
   ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
@@ -202,6 +190,26 @@ TEST_F(VorzelFormTest, OpeningAResourceWithoutItsWindowSaysSo) {
   ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
   EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
             QStringLiteral("Background Properties: background0"));
+}
+
+TEST_F(VorzelFormTest, RoomsAndPathsOpenTheirEditorsAndCloseAllKeepsTheirChanges) {
+  TMainForm& form = Shown();
+  Action("AddRoom1")->trigger();
+  Action("AddPath1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 2);
+  EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
+            QStringLiteral("Room Properties: room0"));
+  EXPECT_EQ(form.EditorArea()->subWindowList()[1]->windowTitle(),
+            QStringLiteral("Path Properties: path0"));
+  auto* room = qobject_cast<editors::TRoomForm*>(form.EditorArea()->subWindowList()[0]->widget());
+  ASSERT_NE(room, nullptr);
+  room->Editor().ChangeRoom([](model::CRoom& r) { r.r_caption = QStringLiteral("kept"); });
+  m_ui.Clear();
+  Action("CloseAll1")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(form.EditorArea()->subWindowList().isEmpty());
+  EXPECT_EQ(m_ui.Questions(), QStringList());
+  EXPECT_EQ(m_project.rooms.GetAs<model::CRoom>(0)->r_caption, QStringLiteral("kept"));
 }
 
 TEST_F(VorzelFormTest, RunningAndCreatingAnExecutableNeedARoom) {
