@@ -493,17 +493,25 @@ void CPathEditor::SetBackRoom(int room) {
   m_path.SetBackRoom(room);
 }
 
-QImage CPathEditor::RoomPicture(bool fillWithEditorColor, platform::TColor editorColor) const {
+QImage CPathEditor::RoomPicture(bool fillWithEditorColor, platform::TColor editorColor) {
   auto* room = m_project.rooms.GetAs<model::CRoom>(BackRoom());
   if (room == nullptr || m_view.isEmpty()) {
     return {};
   }
-  QImage picture(m_view, QImage::Format_ARGB32);
-  picture.fill(Qt::white);
   const model::CProjectRoomLookup lookup(m_project);
-  const model::RRoomDrawContext context{lookup, m_project.sprites, m_project.backgrounds,
-                                        fillWithEditorColor, editorColor};
-  room->Draw(picture, static_cast<int>(m_winleft), static_cast<int>(m_wintop), 1.0, context);
+  if (!m_roomIndex || m_indexedRoom != BackRoom()) {
+    m_roomIndex = std::make_unique<CRoomIndex>(*room, lookup);
+    m_indexedRoom = BackRoom();
+  }
+  RRoomRender what;
+  what.offset = QPoint(static_cast<int>(m_winleft), static_cast<int>(m_wintop));
+  what.size = m_view;
+  what.backdrop = false;
+  what.noSprite = false;
+  QImage picture;
+  m_renderer.Render(
+      picture, *room, *m_roomIndex, what,
+      {lookup, m_project.sprites, m_project.backgrounds, fillWithEditorColor, editorColor});
   return picture;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/Room_Render.h"
 #include "model/Path_Class.h"
 #include "platform/Support_Color.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -122,8 +124,11 @@ class CPathEditor {
   int BackRoom() const;
   void SetBackRoom(int room);
   // The background room drawn at the view's size and offset over white; null without a room.
-  // `fillWithEditorColor` and `editorColor` are the preferences rooms are drawn with.
-  QImage RoomPicture(bool fillWithEditorColor, platform::TColor editorColor) const;
+  // `fillWithEditorColor` and `editorColor` are the preferences rooms are drawn with. It draws
+  // through the room's spatial index, which it keeps until RoomChanged.
+  QImage RoomPicture(bool fillWithEditorColor, platform::TColor editorColor);
+  // The room may have changed in other windows (on activation): its index is made anew.
+  void RoomChanged() { m_roomIndex.reset(); }
 
   // The pointer on the view at view pixel (x, y). Alt turns snapping off.
   void MousePress(EPathButton button, int x, int y, bool shift, bool alt);
@@ -183,6 +188,10 @@ class CPathEditor {
   // The last pointer position in room coordinates, snapped unless Alt was held.
   std::optional<std::int64_t> m_mousex;
   std::int64_t m_mousey = 0;
+
+  std::unique_ptr<CRoomIndex> m_roomIndex;
+  int m_indexedRoom = -1;
+  CRoomRenderer m_renderer;
 };
 
 }  // namespace editors

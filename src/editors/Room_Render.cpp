@@ -175,11 +175,16 @@ void DrawRoomGrid(QImage& target, QPoint offset, float zoom, QSize room, int hsn
 
 void CRoomRenderer::Render(QImage& target, model::CRoom& room, const CRoomIndex& index,
                            const RRoomRender& what, const model::RRoomDrawContext& context) {
-  if (m_backdrop.size() != what.size) {
-    m_backdrop = imaging::TransparencyBackdropImage(what.size.width(), what.size.height())
-                     .convertToFormat(QImage::Format_ARGB32);
+  if (!what.backdrop) {
+    target = QImage(what.size, QImage::Format_ARGB32);
+    target.fill(Qt::white);
+  } else {
+    if (m_backdrop.size() != what.size) {
+      m_backdrop = imaging::TransparencyBackdropImage(what.size.width(), what.size.height())
+                       .convertToFormat(QImage::Format_ARGB32);
+    }
+    target = m_backdrop.copy();
   }
-  target = m_backdrop.copy();
   if (target.isNull()) {
     return;
   }

@@ -18,6 +18,8 @@ struct RRoomRender {
   float zoom = 1.0F;
   QPoint offset;  // view pixels: the room point (x, y) lands at (x, y) * zoom - offset
   QSize size;
+  // Over the transparency backdrop, or over white.
+  bool backdrop = true;
   bool backgrounds = true;
   bool foregrounds = true;
   bool objects = true;

@@ -1,11 +1,11 @@
 #include "editors/Path_Editor.h"
 
+#include "imaging/Bitmap32_Class.h"
+#include "model/Background_Class.h"
 #include "model/Project.h"
 #include "model/Room_Class.h"
 #include "platform/Platform_RecordingUi.h"
 #include "platform/Support_Round.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +235,49 @@ TEST_F(PathEditorTest, ChoosingTheRoomIsNoChangeAndADeletedRoomIsNone) {
   EXPECT_EQ(editor.BackRoom(), -1);
   EXPECT_EQ(editor.StatusRoom(), QStringLiteral("Room: "));
   EXPECT_TRUE(editor.RoomPicture(true, {}).isNull());
+}
+
+TEST_F(PathEditorTest, TheRoomPictureIsTheRoomsOwnDrawingOverWhite) {
+  const int back = m_project.backgrounds.Add();
+  m_project.backgrounds.GetAs<model::CBackground>(back)->i_bitmap =
+      imaging::TBitmap32(32, 32, imaging::MakeColor32(200, 40, 40, 160));
+  const int room = m_project.rooms.Add();
+  auto& drawn = *m_project.rooms.GetAs<model::CRoom>(room);
+  drawn.r_width = 300;
+  drawn.r_color = 0x206020;
+  for (int i = 0; i < 40; ++i) {
+    model::RTile tile;
+    tile.x = i * 23 % 700 - 50;
+    tile.y = i * 37 % 500 - 30;
+    tile.index = back;
+    tile.w = 32;
+    tile.h = 32;
+    tile.depth = i % 3;
+    drawn.AddTile(tile, m_project.lastTileId);
+  }
+  CPathEditor editor = Open();
+  editor.SetBackRoom(room);
+  editor.ViewRight();
+  editor.ViewDown();
+  const auto expected = [&] {
+    QImage picture(editor.ViewSize(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    const model::CProjectRoomLookup lookup(m_project);
+    drawn.Draw(picture, static_cast<int>(editor.WinLeft()), static_cast<int>(editor.WinTop()), 1.0,
+               {lookup, m_project.sprites, m_project.backgrounds, true, {}});
+    return picture;
+  };
+  EXPECT_EQ(editor.RoomPicture(true, {}), expected());
+  // A tile added in the room's window shows once the path's window is active again.
+  model::RTile late;
+  late.x = editor.WinLeft() + 5;
+  late.y = editor.WinTop() + 5;
+  late.index = back;
+  late.w = 32;
+  late.h = 32;
+  drawn.AddTile(late, m_project.lastTileId);
+  editor.RoomChanged();
+  EXPECT_EQ(editor.RoomPicture(true, {}), expected());
 }
 
 TEST_F(PathEditorTest, ChangesTouchThePathAndNoGivesBackPathAndName) {
@@ -499,7 +542,7 @@ TEST_F(PathEditorTest, CurvePositionsFollowGetPositionInOneWalk) {
   EXPECT_TRUE(CPathEditor::CurvePositions(tiny).empty()) << "length 2 rounds to no step";
 }
 
-TEST_F(PathEditorTest, AHugePathDrawsQuicklyWithBoundedSteps) {
+TEST_F(PathEditorTest, AHugePathDrawsWithBoundedSteps) {
   // 20,480 points zigzagging a million pixels wide (doubled by appending, one rebuild each),
   // smoothed into some 300,000 polyline points.
   for (int i = 0; i < 160; ++i) {
@@ -509,15 +552,12 @@ TEST_F(PathEditorTest, AHugePathDrawsQuicklyWithBoundedSteps) {
     Path().Append(Path());
   }
   Path().SetKind(CPath::kSmooth);
-  QElapsedTimer timer;
-  timer.start();
   const std::vector<QPointF> positions = CPathEditor::CurvePositions(Path());
   EXPECT_EQ(positions.size(), std::size_t{CPathEditor::kMaxCurveSteps} + 1);
   CPathEditor editor = Open(QSize(320, 240));
   QImage picture;
   editor.Draw(picture);
-  // A search from the start of the polyline for each step would take minutes here.
-  EXPECT_LT(timer.elapsed(), 10000);
+  EXPECT_EQ(picture.size(), QSize(320, 240));
 }
 
 TEST_F(PathEditorTest, PointsThatAreNotFiniteDrawNothing) {

@@ -692,6 +692,7 @@ void TPathForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) {
     ApplyGlyphs();
   } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    m_editor.RoomChanged();
     RedrawRoom();
   }
 }
@@ -706,6 +707,7 @@ void TPathForm::showEvent(QShowEvent* event) {
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates before, Qt::WindowStates now) {
               if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive)) {
+                m_editor.RoomChanged();
                 RedrawRoom();
               }
             });
