@@ -94,6 +94,18 @@ QRect Zoomed(const CRoomIndex::RElement& e, float zoom, QPoint offset) {
                QPoint(at(e.right, offset.x()) - 1, at(e.bottom, offset.y()) - 1));
 }
 
+void DrawInstance(QImage& target, const model::CRoom& room, const CRoomIndex::RElement& element,
+                  float zoom, QPoint offset, const model::RRoomDrawContext& context,
+                  bool noSprite) {
+  const model::RInstance& inst = room.r_instance[static_cast<std::size_t>(element.item.index)];
+  if (context.sprites.Exists(context.lookup.ObjectSprite(inst.index))) {
+    room.DrawItem(target, element.item, offset.x(), offset.y(), zoom, context);
+  } else if (noSprite) {
+    QPainter painter(&target);
+    painter.drawImage(Zoomed(element, zoom, offset), NoSpriteImage());
+  }
+}
+
 }  // namespace
 
 const QImage& NoSpriteImage() {
@@ -216,12 +228,7 @@ void CRoomRenderer::Render(QImage& target, model::CRoom& room, const CRoomIndex&
     if (!what.objects || (!what.invisible && !context.lookup.ObjectVisible(inst.index))) {
       continue;
     }
-    if (context.sprites.Exists(context.lookup.ObjectSprite(inst.index))) {
-      room.DrawItem(target, element.item, xoff, yoff, zoom, context);
-    } else if (what.noSprite) {
-      QPainter painter(&target);
-      painter.drawImage(Zoomed(element, what.zoom, what.offset), NoSpriteImage());
-    }
+    DrawInstance(target, room, element, what.zoom, what.offset, context, what.noSprite);
     if (what.highlightCode && !inst.code.isEmpty()) {
       outlined.push_back(at);
     }
@@ -278,7 +285,12 @@ QImage CRoomRenderer::Minimap(model::CRoom& room, const CRoomIndex& index, QSize
   room.DrawColor(map, 0, 0, scale, context);
   room.DrawBackgrounds(map, false, 0, 0, scale, context);
   for (const int at : index.Query(0, 0, room.r_width, room.r_height)) {
-    room.DrawItem(map, index.Elements()[static_cast<std::size_t>(at)].item, 0, 0, scale, context);
+    const CRoomIndex::RElement& element = index.Elements()[static_cast<std::size_t>(at)];
+    if (element.item.tile) {
+      room.DrawItem(map, element.item, 0, 0, scale, context);
+    } else {
+      DrawInstance(map, room, element, static_cast<float>(scale), QPoint(0, 0), context, true);
+    }
   }
   room.DrawBackgrounds(map, true, 0, 0, scale, context);
   return map;

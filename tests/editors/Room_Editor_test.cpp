@@ -493,6 +493,23 @@ TEST_F(RoomEditorTest, TheViewEqualsTheRoomsOwnDrawing) {
   }
 }
 
+TEST_F(RoomEditorTest, TheMiniMapShowsEveryInstanceAndOutlinesTheView) {
+  Room().r_width = 1280;
+  Room().r_height = 960;
+  Room().r_showcolor = true;
+  Room().r_color = 0;
+  editor->SetCurrentObject(wall);  // no sprite: its picture stands in, whatever the switches
+  editor->Run(ERoomCommand::ShowNoSprite);
+  Click(600, 400, Button::Left, "a");
+  const QImage map = editor->Minimap(QSize(160, 160));
+  ASSERT_EQ(map.size(), QSize(160, 120));
+  EXPECT_NE(map.pixel(76, 51), qRgb(0, 0, 0)) << "the instance at (600, 400), an eighth";
+  EXPECT_EQ(map.pixel(40, 100), qRgb(0, 0, 0));
+  EXPECT_EQ(map.pixel(0, 30), qRgb(255, 255, 255)) << "the view's outline, inverted";
+  EXPECT_EQ(map.pixel(1, 30), qRgb(255, 255, 255)) << "two pixels wide";
+  EXPECT_EQ(map.pixel(2, 30), qRgb(0, 0, 0));
+}
+
 TEST_F(RoomEditorTest, GridAndViewsAreDrawnOverTheRoom) {
   Room().r_showcolor = true;
   Room().r_color = 0;  // black
