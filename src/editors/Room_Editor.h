@@ -50,7 +50,7 @@ struct RRoomPointer {
   bool ctrl = false;
 };
 
-// The commands of the tool bar and the Show menu.
+// The commands of the tool bar and the Show menu (the display switches last, from ShowObjects).
 enum class ERoomCommand {
   Undo,
   Clear,

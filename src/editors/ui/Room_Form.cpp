@@ -360,7 +360,7 @@ QSize TRoomForm::sizeHint() const {
 
 QAction* TRoomForm::AddCommand(QWidget* bar, ERoomCommand command, const QString& tip,
                                const QKeySequence& key) {
-  auto* action = new QAction(platform::DrawnIcon(CommandDrawing(command)), tip, this);
+  auto* action = new QAction(tip, this);
   action->setToolTip(tip);
   if (!key.isEmpty()) {
     action->setShortcut(key);
@@ -380,13 +380,8 @@ QAction* TRoomForm::AddCommand(QWidget* bar, ERoomCommand command, const QString
 
 void TRoomForm::MakeToolBar(QWidget* holder) {
   auto* bar = static_cast<QToolBar*>(holder);
-  auto* ok = bar->addAction(platform::DrawnIcon([](QPainter& p) {
-                              p.setPen(QPen(QColor(0, 150, 0), 2));
-                              p.drawLine(QPointF(3, 8), QPointF(7, 12));
-                              p.drawLine(QPointF(7, 12), QPointF(13, 4));
-                            }),
-                            QStringLiteral("Close the form, saving the changes"));
-  connect(ok, &QAction::triggered, this, &TRoomForm::CloseKeepingChanges);
+  m_ok = bar->addAction(QStringLiteral("Close the form, saving the changes"));
+  connect(m_ok, &QAction::triggered, this, &TRoomForm::CloseKeepingChanges);
   bar->addSeparator();
   AddCommand(bar, ERoomCommand::Undo, QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
   bar->addSeparator();
@@ -446,12 +441,33 @@ void TRoomForm::MakeToolBar(QWidget* holder) {
   };
   for (const auto& [command, caption] : switches) {
     QAction* action = AddCommand(nullptr, command, QString::fromLatin1(caption));
-    action->setIcon({});
     action->setCheckable(true);
     show->addAction(action);
   }
   showButton->setMenu(show);
   bar->addWidget(showButton);
+  ApplyIcons();
+}
+
+void TRoomForm::ApplyIcons() {
+  m_ok->setIcon(platform::DrawnIcon([](QPainter& p) {
+    p.setPen(QPen(QColor(0, 150, 0), 2));
+    p.drawLine(QPointF(3, 8), QPointF(7, 12));
+    p.drawLine(QPointF(7, 12), QPointF(13, 4));
+  }));
+  for (const auto& [command, action] : m_actions) {
+    // The Show menu's switches are words only.
+    if (command < ERoomCommand::ShowObjects) {
+      action->setIcon(platform::DrawnIcon(CommandDrawing(command)));
+    }
+  }
+}
+
+void TRoomForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange && m_ok != nullptr) {
+    ApplyIcons();
+  }
 }
 
 platform::TNumberField* TRoomForm::Number(int minimum, int maximum,

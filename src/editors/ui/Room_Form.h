@@ -95,6 +95,7 @@ class TRoomForm : public QWidget {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QWidget* MakeObjectsPage();
@@ -116,6 +117,8 @@ class TRoomForm : public QWidget {
   void FillLayers();
   void FillSelectors();
   void ShowMinimap();
+  // The tool bar's pictures in the ink of the palette in force.
+  void ApplyIcons();
   void ShowMenu(ERoomMenu menu);
   void ChooseObject();
   void ChooseTileSet();
@@ -135,6 +138,7 @@ class TRoomForm : public QWidget {
   QLabel* m_position = nullptr;
   QLabel* m_element = nullptr;
   std::map<ERoomCommand, QAction*> m_actions;
+  QAction* m_ok = nullptr;
   // Each control of the room's fields fills itself from the room.
   std::vector<std::function<void()>> m_fillers;
 
