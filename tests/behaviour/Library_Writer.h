@@ -23,6 +23,13 @@ struct Def {
   QString name = QStringLiteral("Move");
   std::int32_t argumentRecords = 2;
   std::int32_t version = 520;
+  QString listText = QStringLiteral("list");
+  QString hintText = QStringLiteral("hint");
+  std::int32_t interfaceKind = 0;
+  bool question = true;
+  // Each argument's kind; menus for those not given.
+  std::vector<std::int32_t> argKinds = {};
+  QString argMenu = QStringLiteral("a|b");
 };
 
 inline QImage KeyedPicture() {
@@ -48,20 +55,22 @@ inline void WriteDef(model::CStream& s, const Def& d) {
     s.WriteBoolean(true);
   }
   s.WriteString(QStringLiteral("Hint %1").arg(d.id));
-  s.WriteString(QStringLiteral("list"));
-  s.WriteString(QStringLiteral("hint"));
+  s.WriteString(d.listText);
+  s.WriteString(d.hintText);
   s.WriteInteger(d.kind);
-  s.WriteInteger(0);
-  s.WriteBoolean(true);
+  s.WriteInteger(d.interfaceKind);
+  s.WriteBoolean(d.question);
   s.WriteBoolean(false);
   s.WriteBoolean(true);
   s.WriteInteger(d.argumentRecords);
   s.WriteInteger(d.argumentRecords);
   for (std::int32_t i = 0; i < d.argumentRecords; ++i) {
     s.WriteString(QStringLiteral("arg%1").arg(i));
-    s.WriteInteger(kArgMenu);
+    s.WriteInteger(static_cast<std::size_t>(i) < d.argKinds.size()
+                       ? d.argKinds[static_cast<std::size_t>(i)]
+                       : kArgMenu);
     s.WriteString(QStringLiteral("1"));
-    s.WriteString(QStringLiteral("a|b"));
+    s.WriteString(d.argMenu);
   }
   s.WriteInteger(1);
   s.WriteString(QStringLiteral("action_move"));

@@ -2,9 +2,9 @@
 
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
+#include "platform/ui/Platform_Print.h"
 #include "platform/ui/Platform_Widgets.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
@@ -167,31 +167,10 @@ void TInfoForm::PrintLines() {
 }
 
 void TInfoForm::PrintTo(QPrinter& printer) const {
-  printer.setDocName(QStringLiteral("Vorzel Info"));
-  const double margin = kPrintMargin * 72.0 / printer.resolution();
-  printer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Point);
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    platform::Ui::Current().Message(QStringLiteral("Failed to start printing."),
-                                    platform::Ui::MessageKind::Error);
-    return;
-  }
   QTextDocument document;
-  document.documentLayout()->setPaintDevice(&printer);
   document.setDefaultFont(m_list->font());
-  document.setDocumentMargin(0);
-  const QSizeF page(printer.width(), printer.height());
-  document.setPageSize(page);
   document.setPlainText(QString::fromUtf8(InfoText(m_lines)));
-  for (int number = 0; number < document.pageCount(); ++number) {
-    if (number > 0) {
-      printer.newPage();
-    }
-    painter.save();
-    painter.translate(0, -number * page.height());
-    document.drawContents(&painter, QRectF(QPointF(0, number * page.height()), page));
-    painter.restore();
-  }
+  platform::PrintDocument(document, printer, QStringLiteral("Vorzel Info"), kPrintMargin);
 }
 
 }  // namespace script
