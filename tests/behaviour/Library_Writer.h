@@ -27,6 +27,7 @@ struct Def {
   QString hintText = QStringLiteral("hint");
   std::int32_t interfaceKind = 0;
   bool question = true;
+  bool applyTo = false;
   // Each argument's kind; menus for those not given.
   std::vector<std::int32_t> argKinds = {};
   QString argMenu = QStringLiteral("a|b");
@@ -60,7 +61,7 @@ inline void WriteDef(model::CStream& s, const Def& d) {
   s.WriteInteger(d.kind);
   s.WriteInteger(d.interfaceKind);
   s.WriteBoolean(d.question);
-  s.WriteBoolean(false);
+  s.WriteBoolean(d.applyTo);
   s.WriteBoolean(true);
   s.WriteInteger(d.argumentRecords);
   s.WriteInteger(d.argumentRecords);

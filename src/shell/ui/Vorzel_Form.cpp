@@ -4,6 +4,7 @@
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Extension_Packages.h"
 #include "behaviour/ui/Extension_Form.h"
+#include "behaviour/ui/Object_Info_Form.h"
 #include "editors/ui/Path_Form.h"
 #include "editors/ui/Room_Form.h"
 #include "imaging/ui/Image_Editor_Form.h"
@@ -359,7 +360,8 @@ void TMainForm::BuildActions() {
              &F::ExpandResourceTree1Click);
   MakeAction("CollapseResourceTree1", QStringLiteral("C&ollapse Resource Tree"), {},
              &F::CollapseResourceTree1Click);
-  MakeAction("ShowObjectInformation1", QStringLiteral("Show &Object Information"), {}, nullptr);
+  MakeAction("ShowObjectInformation1", QStringLiteral("Show &Object Information"), {},
+             &F::ShowObjectInformation1Click);
   MakeAction("ransparentBackgroundSettings1", QStringLiteral("&Transparent Background Settings"),
              {}, &F::ransparentBackgroundSettings1Click);
 
@@ -1025,6 +1027,23 @@ std::optional<platform::RCodeResult> TMainForm::EditCode(const platform::RCodeRe
     return std::nullopt;
   }
   return platform::RCodeResult{form.Text(), form.Who()};
+}
+
+void TMainForm::ShowObjectInformation1Click() {
+  if (m_objectInformation) {
+    static_cast<behaviour::TObjectInfoForm*>(m_objectInformation->widget())->Refresh();
+    m_objectInformation->showNormal();
+    m_editors->setActiveSubWindow(m_objectInformation);
+    return;
+  }
+  auto* form = new behaviour::TObjectInfoForm(m_project, -1);
+  m_objectInformation = m_editors->addSubWindow(form);
+  m_objectInformation->setAttribute(Qt::WA_DeleteOnClose);
+  m_objectInformation->setWindowTitle(form->windowTitle());
+  connect(form, &QWidget::windowTitleChanged, m_objectInformation.data(), &QWidget::setWindowTitle);
+  m_objectInformation->show();
+  platform::FitToContents(form);
+  CorrectMDIPosition(m_objectInformation);
 }
 
 void TMainForm::ShowInfoWindow(script::EInfoWindow window) {

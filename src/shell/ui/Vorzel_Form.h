@@ -156,6 +156,8 @@ class TMainForm : public QMainWindow {
   void AdvancedMode1Click();
   void Preferences1Click();
   void ransparentBackgroundSettings1Click();
+  // Edit > Show Object Information: every object, in one window.
+  void ShowObjectInformation1Click();
   void Exit1Click();
   void Add1Click();
   void Duplicate1Click();
@@ -222,6 +224,7 @@ class TMainForm : public QMainWindow {
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
   // The one window of each kind of information.
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
+  QPointer<QMdiSubWindow> m_objectInformation;
   QPointer<QMdiSubWindow> m_triggers;
   QMenu* m_extensionsMenu = nullptr;
   // What games are written with; the compile window keeps a reference to it.

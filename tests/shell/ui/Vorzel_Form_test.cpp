@@ -212,6 +212,15 @@ TEST_F(VorzelFormTest, RoomsAndPathsOpenTheirEditorsAndCloseAllKeepsTheirChanges
   EXPECT_EQ(m_project.rooms.GetAs<model::CRoom>(0)->r_caption, QStringLiteral("kept"));
 }
 
+TEST_F(VorzelFormTest, ObjectInformationShowsAllObjectsInOneWindow) {
+  TMainForm& form = Shown();
+  Action("ShowObjectInformation1")->trigger();
+  Action("ShowObjectInformation1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
+            QStringLiteral("Information about all Objects"));
+}
+
 TEST_F(VorzelFormTest, RunningAndCreatingAnExecutableNeedARoom) {
   Shown();
   for (const char* command : {"Run1", "Debug1", "Createstandalone1"}) {
