@@ -514,7 +514,7 @@ RKindSupport CMainLogic::SupportOf(int kind) const {
                    kind == model::kKindBackgrounds || kind == model::kKindSprites ||
                    kind == model::kKindFonts || kind == model::kKindSounds ||
                    kind == model::kKindScripts || kind == model::kKindRooms ||
-                   kind == model::kKindPaths;
+                   kind == model::kKindPaths || kind == model::kKindObjects;
   return support;
 }
 

@@ -4,6 +4,7 @@
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Extension_Packages.h"
 #include "behaviour/ui/Extension_Form.h"
+#include "behaviour/ui/Object_Form.h"
 #include "behaviour/ui/Object_Info_Form.h"
 #include "editors/ui/Path_Form.h"
 #include "editors/ui/Room_Form.h"
@@ -1002,6 +1003,15 @@ QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
     }
     case model::kKindPaths:
       return new editors::TPathForm(m_project, index);
+    case model::kKindObjects: {
+      auto* form = new behaviour::TObjectForm(m_project, index, m_prefs);
+      connect(form, &behaviour::TObjectForm::SpriteRequested, this, [this](int sprite) {
+        OpenEditor(m_project.tree.LeafOf(model::kKindSprites, sprite));
+      });
+      connect(form, &behaviour::TObjectForm::InformationRequested, this,
+              [this](int object) { ShowObjectInformation(object); });
+      return form;
+    }
     default:
       return nullptr;
   }
@@ -1030,20 +1040,25 @@ std::optional<platform::RCodeResult> TMainForm::EditCode(const platform::RCodeRe
 }
 
 void TMainForm::ShowObjectInformation1Click() {
-  if (m_objectInformation) {
-    static_cast<behaviour::TObjectInfoForm*>(m_objectInformation->widget())->Refresh();
-    m_objectInformation->showNormal();
-    m_editors->setActiveSubWindow(m_objectInformation);
+  ShowObjectInformation(-1);
+}
+
+void TMainForm::ShowObjectInformation(int object) {
+  QPointer<QMdiSubWindow>& open = m_objectInformation[object];
+  if (open) {
+    static_cast<behaviour::TObjectInfoForm*>(open->widget())->Refresh();
+    open->showNormal();
+    m_editors->setActiveSubWindow(open);
     return;
   }
-  auto* form = new behaviour::TObjectInfoForm(m_project, -1);
-  m_objectInformation = m_editors->addSubWindow(form);
-  m_objectInformation->setAttribute(Qt::WA_DeleteOnClose);
-  m_objectInformation->setWindowTitle(form->windowTitle());
-  connect(form, &QWidget::windowTitleChanged, m_objectInformation.data(), &QWidget::setWindowTitle);
-  m_objectInformation->show();
+  auto* form = new behaviour::TObjectInfoForm(m_project, object);
+  open = m_editors->addSubWindow(form);
+  open->setAttribute(Qt::WA_DeleteOnClose);
+  open->setWindowTitle(form->windowTitle());
+  connect(form, &QWidget::windowTitleChanged, open.data(), &QWidget::setWindowTitle);
+  open->show();
   platform::FitToContents(form);
-  CorrectMDIPosition(m_objectInformation);
+  CorrectMDIPosition(open);
 }
 
 void TMainForm::ShowInfoWindow(script::EInfoWindow window) {

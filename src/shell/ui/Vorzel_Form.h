@@ -158,6 +158,8 @@ class TMainForm : public QMainWindow {
   void ransparentBackgroundSettings1Click();
   // Edit > Show Object Information: every object, in one window.
   void ShowObjectInformation1Click();
+  // The information window of one object, or of all for -1: one window each.
+  void ShowObjectInformation(int object);
   void Exit1Click();
   void Add1Click();
   void Duplicate1Click();
@@ -224,7 +226,7 @@ class TMainForm : public QMainWindow {
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
   // The one window of each kind of information.
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
-  QPointer<QMdiSubWindow> m_objectInformation;
+  std::map<int, QPointer<QMdiSubWindow>> m_objectInformation;
   QPointer<QMdiSubWindow> m_triggers;
   QMenu* m_extensionsMenu = nullptr;
   // What games are written with; the compile window keeps a reference to it.
