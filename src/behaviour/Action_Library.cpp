@@ -404,4 +404,13 @@ std::vector<TPaletteTab> ActionPaletteLayout(const CLibraryTable& table, bool ad
   return tabs;
 }
 
+CLibraryNotifier& LibraryNotifier() {
+  static CLibraryNotifier notifier;
+  return notifier;
+}
+
+void LibrariesReloaded() {
+  emit LibraryNotifier().Reloaded();
+}
+
 }  // namespace behaviour

@@ -3,6 +3,7 @@
 #include "platform/Support_DateTime.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -169,6 +170,19 @@ class CLibraryTable {
 
 // The process-wide table the editors and the game writer use.
 CLibraryTable& ActionLibraries();
+
+// Tells every palette that the loaded libraries changed: their buttons refer to definitions of
+// the old table and must be laid out again.
+class CLibraryNotifier : public QObject {
+  Q_OBJECT
+
+ signals:
+  void Reloaded();
+};
+
+CLibraryNotifier& LibraryNotifier();
+// Whoever reloads the library table calls this afterwards, on the main thread.
+void LibrariesReloaded();
 
 // Full paths of the "*.lib" files of `folder`, the extension matched without regard to case.
 QStringList LibraryFilesIn(const QString& folder);

@@ -662,6 +662,7 @@ TLibraryFolders PackageLibraryFolders(const QString& programFolder) {
 void ReloadPackageLibraries(const QString& programFolder) {
   ActionLibraries().ReloadExtensionLibraries(PackageLibraryFolders(programFolder),
                                              ExtensionPackages().ExtensionLibraryFiles());
+  LibrariesReloaded();
 }
 
 bool ReadGamePackages(CStream& str, std::int32_t count, QStringList& names) {

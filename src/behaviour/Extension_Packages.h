@@ -133,7 +133,8 @@ CPackageTable& ExtensionPackages();
 void StartPackages(const QString& programFolder, model::CUsedExtensions& used);
 // The folders libraries are loaded from: the program's and the user's.
 TLibraryFolders PackageLibraryFolders(const QString& programFolder);
-// The action libraries of the packages in use replace those loaded before.
+// The action libraries of the packages in use replace those loaded before, and the palettes are
+// told (LibrariesReloaded).
 void ReloadPackageLibraries(const QString& programFolder);
 
 // The game's packages as the runner reads them: `count` game forms, the names of the packages

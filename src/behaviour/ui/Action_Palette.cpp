@@ -247,15 +247,6 @@ std::optional<std::pair<int, int>> ActionFromMimeData(const QMimeData* data) {
   return std::pair{libid, actid};
 }
 
-CLibraryNotifier& LibraryNotifier() {
-  static CLibraryNotifier notifier;
-  return notifier;
-}
-
-void LibrariesReloaded() {
-  emit LibraryNotifier().Reloaded();
-}
-
 TActionPalette::TActionPalette(const CLibraryTable& table, bool advancedMode, QWidget* parent)
     : QWidget(parent), m_table(table), m_advanced(advancedMode) {
   m_tabs = new QTabWidget(this);

@@ -24,21 +24,6 @@ QMimeData* ActionMimeData(int libid, int actid);
 // that another process put there: its ids would name that process's libraries, which may differ.
 std::optional<std::pair<int, int>> ActionFromMimeData(const QMimeData* data);
 
-// ---- Reloading libraries ----
-
-// Tells every palette that the loaded libraries changed: the buttons refer to definitions of the
-// old table and must be laid out again.
-class CLibraryNotifier : public QObject {
-  Q_OBJECT
-
- signals:
-  void Reloaded();
-};
-
-CLibraryNotifier& LibraryNotifier();
-// Whoever reloads the library table calls this afterwards, on the main thread.
-void LibrariesReloaded();
-
 // ---- The palette ----
 
 // The tabbed palette of action buttons of the object and time line editors, one tab per library
