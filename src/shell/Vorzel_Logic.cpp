@@ -510,11 +510,11 @@ RKindSupport CMainLogic::SupportOf(int kind) const {
   const model::CResourceList* list = m_project.List(kind);
   support.records = list == nullptr || list->CanHoldRecords();
   // The kinds whose editor windows exist so far.
-  support.editor = kind == model::kKindSettings || kind == model::kKindExtensions ||
-                   kind == model::kKindBackgrounds || kind == model::kKindSprites ||
-                   kind == model::kKindFonts || kind == model::kKindSounds ||
-                   kind == model::kKindScripts || kind == model::kKindRooms ||
-                   kind == model::kKindPaths || kind == model::kKindObjects;
+  support.editor =
+      kind == model::kKindSettings || kind == model::kKindExtensions ||
+      kind == model::kKindBackgrounds || kind == model::kKindSprites || kind == model::kKindFonts ||
+      kind == model::kKindSounds || kind == model::kKindScripts || kind == model::kKindRooms ||
+      kind == model::kKindPaths || kind == model::kKindObjects || kind == model::kKindTimeLines;
   return support;
 }
 

@@ -53,22 +53,6 @@ void DrawSave(QPainter& p) {
   p.drawRect(QRectF(4.5, 2.5, 7, 4));
 }
 
-// A tool bar with Close, Print and Save above `content`, for both information windows.
-template <typename Form>
-void BuildWindow(Form* form, QWidget* content) {
-  auto* column = new QVBoxLayout(form);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QToolBar;
-  bar->addAction(platform::DrawnIcon(DrawClose), QStringLiteral("Close"), form,
-                 [form] { platform::CloseEditorWindow(form); });
-  bar->addAction(platform::DrawnIcon(DrawPrint), QStringLiteral("Print"), form,
-                 [form] { form->PrintDocument(); });
-  bar->addAction(platform::DrawnIcon(DrawSave), QStringLiteral("Save"), form,
-                 [form] { form->SaveDocument(); });
-  column->addWidget(bar);
-  column->addWidget(content, 1);
-}
-
 bool WriteFile(const QString& fileName, const QByteArray& bytes) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -81,17 +65,49 @@ bool WriteFile(const QString& fileName, const QByteArray& bytes) {
 
 }  // namespace
 
+TDocumentForm::TDocumentForm(QWidget* parent) : QWidget(parent) {
+  m_rebuild = new QTimer(this);
+  m_rebuild->setSingleShot(true);
+  m_rebuild->setInterval(kRebuildDelay);
+  connect(m_rebuild, &QTimer::timeout, this, &TDocumentForm::Refresh);
+}
+
+void TDocumentForm::Build(QWidget* content) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QToolBar;
+  bar->addAction(platform::DrawnIcon(DrawClose), QStringLiteral("Close"), this,
+                 [this] { platform::CloseEditorWindow(this); });
+  bar->addAction(platform::DrawnIcon(DrawPrint), QStringLiteral("Print"), this,
+                 &TDocumentForm::PrintDocument);
+  bar->addAction(platform::DrawnIcon(DrawSave), QStringLiteral("Save"), this,
+                 &TDocumentForm::SaveDocument);
+  column->addWidget(bar);
+  column->addWidget(content, 1);
+}
+
+void TDocumentForm::PrintDocument() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() == QDialog::Accepted) {
+    PrintTo(printer);
+  }
+}
+
+void TDocumentForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    m_rebuild->start();
+  }
+}
+
 TObjectInfoForm::TObjectInfoForm(const model::CProject& project, int object, QWidget* parent)
-    : QWidget(parent), m_project(project), m_object(object) {
+    : TDocumentForm(parent), m_project(project), m_object(object) {
   setObjectName(QStringLiteral("ObjectInfoForm"));
   m_browser = new QTextBrowser;
   m_browser->setObjectName(QStringLiteral("Document"));
   m_browser->setOpenLinks(false);
-  BuildWindow(this, m_browser);
-  m_rebuild = new QTimer(this);
-  m_rebuild->setSingleShot(true);
-  m_rebuild->setInterval(kRebuildDelay);
-  connect(m_rebuild, &QTimer::timeout, this, &TObjectInfoForm::Refresh);
+  Build(m_browser);
   Refresh();
 }
 
@@ -121,37 +137,18 @@ void TObjectInfoForm::SaveDocument() {
   }
 }
 
-void TObjectInfoForm::PrintDocument() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() == QDialog::Accepted) {
-    PrintTo(printer);
-  }
-}
-
 void TObjectInfoForm::PrintTo(QPrinter& printer) {
   m_browser->print(&printer);
 }
 
-void TObjectInfoForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    m_rebuild->start();
-  }
-}
-
 TTimeLineInfoForm::TTimeLineInfoForm(const model::CProject& project, int timeline, QWidget* parent)
-    : QWidget(parent), m_project(project), m_timeline(timeline) {
+    : TDocumentForm(parent), m_project(project), m_timeline(timeline) {
   setObjectName(QStringLiteral("TimeLineInfoForm"));
   m_text = new QTextEdit;
   m_text->setObjectName(QStringLiteral("Document"));
   m_text->setReadOnly(true);
   m_text->setLineWrapMode(QTextEdit::NoWrap);
-  BuildWindow(this, m_text);
-  m_rebuild = new QTimer(this);
-  m_rebuild->setSingleShot(true);
-  m_rebuild->setInterval(kRebuildDelay);
-  connect(m_rebuild, &QTimer::timeout, this, &TTimeLineInfoForm::Refresh);
+  Build(m_text);
   Refresh();
 }
 
@@ -187,24 +184,9 @@ void TTimeLineInfoForm::SaveDocument() {
   }
 }
 
-void TTimeLineInfoForm::PrintDocument() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() == QDialog::Accepted) {
-    PrintTo(printer);
-  }
-}
-
 void TTimeLineInfoForm::PrintTo(QPrinter& printer) {
   std::unique_ptr<QTextDocument> copy(m_text->document()->clone());
   platform::PrintDocument(*copy, printer, QStringLiteral("Vorzel Time Line"), kPrintMargin);
-}
-
-void TTimeLineInfoForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    m_rebuild->start();
-  }
 }
 
 }  // namespace behaviour

@@ -14,61 +14,72 @@ class CProject;
 
 namespace behaviour {
 
-// The "Object Information" window: what one object (or every object, for index -1) is and does,
-// as a document that is made anew 50 ms after each activation. Its tool bar closes it, prints
-// it and saves it as HTML.
-class TObjectInfoForm : public QWidget {
+// What both information windows share: a document made anew 50 ms after each activation, and a
+// tool bar that closes, prints (after the print dialog) and saves it.
+class TDocumentForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TDocumentForm(QWidget* parent = nullptr);
+
+  // Makes the document anew; the window closes when what it shows is gone.
+  virtual void Refresh() = 0;
+  // Asks for a file and writes the document to it.
+  virtual void SaveDocument() = 0;
+  virtual void PrintTo(QPrinter& printer) = 0;
+  void PrintDocument();
+
+ protected:
+  // The tool bar above `content`; the derived window calls it once.
+  void Build(QWidget* content);
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QTimer* m_rebuild = nullptr;
+};
+
+// The "Object Information" window: what one object (or every object, for index -1) is and does.
+// Its document is HTML and is saved as such.
+class TObjectInfoForm : public TDocumentForm {
   Q_OBJECT
 
  public:
   TObjectInfoForm(const model::CProject& project, int object, QWidget* parent = nullptr);
 
   int Object() const { return m_object; }
-  // Makes the document anew; the window closes when its object is gone.
-  void Refresh();
+  void Refresh() override;
   QString Html() const { return m_html; }
-  // Asks for a file and writes the document to it, UTF-8 with a byte-order mark.
-  void SaveDocument();
-  void PrintDocument();
-  void PrintTo(QPrinter& printer);
+  // UTF-8 with a byte-order mark.
+  void SaveDocument() override;
+  void PrintTo(QPrinter& printer) override;
   QSize sizeHint() const override;
-
- protected:
-  void changeEvent(QEvent* event) override;
 
  private:
   const model::CProject& m_project;
   int m_object;
   QString m_html;
   QTextBrowser* m_browser = nullptr;
-  QTimer* m_rebuild = nullptr;
 };
 
 // The "Time Line Information" window: a time line's moments and actions as a read-only rich
-// text without wrapping, made anew 50 ms after each activation. Its tool bar closes it, saves
-// it (rich text, or plain text for a name ending in ".txt") and prints it.
-class TTimeLineInfoForm : public QWidget {
+// text without wrapping, saved as rich text, or as plain text for a name ending in ".txt".
+class TTimeLineInfoForm : public TDocumentForm {
   Q_OBJECT
 
  public:
   TTimeLineInfoForm(const model::CProject& project, int timeline, QWidget* parent = nullptr);
 
   int TimeLine() const { return m_timeline; }
-  void Refresh();
+  void Refresh() override;
   const QTextEdit& Text() const { return *m_text; }
-  void SaveDocument();
-  void PrintDocument();
-  void PrintTo(QPrinter& printer);
+  void SaveDocument() override;
+  void PrintTo(QPrinter& printer) override;
   QSize sizeHint() const override;
-
- protected:
-  void changeEvent(QEvent* event) override;
 
  private:
   const model::CProject& m_project;
   int m_timeline;
   QTextEdit* m_text = nullptr;
-  QTimer* m_rebuild = nullptr;
 };
 
 }  // namespace behaviour

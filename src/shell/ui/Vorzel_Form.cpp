@@ -3,9 +3,11 @@
 #include "behaviour/Action_Library.h"
 #include "behaviour/Behaviour_Records.h"
 #include "behaviour/Extension_Packages.h"
+#include "behaviour/ui/Event_Chooser.h"
 #include "behaviour/ui/Extension_Form.h"
 #include "behaviour/ui/Object_Form.h"
 #include "behaviour/ui/Object_Info_Form.h"
+#include "behaviour/ui/TimeLine_Form.h"
 #include "editors/ui/Path_Form.h"
 #include "editors/ui/Room_Form.h"
 #include "imaging/ui/Image_Editor_Form.h"
@@ -286,6 +288,8 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
       [this] { return m_prefs.ImageEditorInternal ? QString() : m_prefs.ImageEditor; });
   platform::SetCodeEditor(
       [this](const platform::RCodeRequest& request) { return EditCode(request); });
+  // The triggers window opens beside the event chooser; the chooser offers what it holds.
+  behaviour::TEventChooserForm::SetTriggerEditor([this] { ShowTriggers(0); });
   WatchPictures();
   UpdateTitle();
   ApplyMode();
@@ -298,6 +302,7 @@ TMainForm::~TMainForm() {
   }
   platform::SetProgramHelpOpener({});
   platform::SetCodeEditor({});
+  behaviour::TEventChooserForm::SetTriggerEditor({});
   imaging::SetOutsideImageEditor({});
   imaging::SetImageLoader({});
   model::TSpriteForm::SpriteEditor() = {};
@@ -1012,6 +1017,13 @@ QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
               [this](int object) { ShowObjectInformation(object); });
       return form;
     }
+    case model::kKindTimeLines: {
+      auto* form = new behaviour::TTimeLineForm(m_project, index, m_prefs);
+      connect(form, &behaviour::TTimeLineForm::InformationRequested, this, [this](int timeline) {
+        ShowDocument(new behaviour::TTimeLineInfoForm(m_project, timeline));
+      });
+      return form;
+    }
     default:
       return nullptr;
   }
@@ -1051,14 +1063,18 @@ void TMainForm::ShowObjectInformation(int object) {
     m_editors->setActiveSubWindow(open);
     return;
   }
-  auto* form = new behaviour::TObjectInfoForm(m_project, object);
-  open = m_editors->addSubWindow(form);
-  open->setAttribute(Qt::WA_DeleteOnClose);
-  open->setWindowTitle(form->windowTitle());
-  connect(form, &QWidget::windowTitleChanged, open.data(), &QWidget::setWindowTitle);
-  open->show();
+  open = ShowDocument(new behaviour::TObjectInfoForm(m_project, object));
+}
+
+QMdiSubWindow* TMainForm::ShowDocument(QWidget* form) {
+  QMdiSubWindow* frame = m_editors->addSubWindow(form);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  frame->setWindowTitle(form->windowTitle());
+  connect(form, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
+  frame->show();
   platform::FitToContents(form);
-  CorrectMDIPosition(open);
+  CorrectMDIPosition(frame);
+  return frame;
 }
 
 void TMainForm::ShowInfoWindow(script::EInfoWindow window) {
@@ -1075,13 +1091,7 @@ void TMainForm::ShowInfoWindow(script::EInfoWindow window) {
 QMdiSubWindow* TMainForm::AddInfoWindow(script::RInfoContent content) {
   auto* form = new script::TInfoForm(std::move(content));
   connect(form, &script::TInfoForm::LineClicked, this, &TMainForm::OpenInfoTarget);
-  QMdiSubWindow* frame = m_editors->addSubWindow(form);
-  frame->setAttribute(Qt::WA_DeleteOnClose);
-  frame->setWindowTitle(form->windowTitle());
-  frame->show();
-  platform::FitToContents(form);
-  CorrectMDIPosition(frame);
-  return frame;
+  return ShowDocument(form);
 }
 
 void TMainForm::OpenInfoTarget(const script::RInfoLine& line) {

@@ -160,6 +160,8 @@ class TMainForm : public QMainWindow {
   void ShowObjectInformation1Click();
   // The information window of one object, or of all for -1: one window each.
   void ShowObjectInformation(int object);
+  // An information document in a sub-window of its own.
+  QMdiSubWindow* ShowDocument(QWidget* form);
   void Exit1Click();
   void Add1Click();
   void Duplicate1Click();
