@@ -18,11 +18,8 @@ struct ActionFixture : ::testing::Test {
   void SetUp() override {
     platform::RecordingUi ui;
     platform::ScopedUi scoped(ui);
-    const QString root = testing_support::FreshFolder();
-    QDir().mkpath(root + QStringLiteral("lib"));
-    SaveLib(root + QStringLiteral("lib/main.lib"),
-            {.defs = {Def{.id = 1}, Def{.id = 2, .kind = kActionCode, .argumentRecords = 1}}});
-    ActionLibraries().LoadActionLibraries({root + QStringLiteral("lib"), {}, {}, {}});
+    LoadOnlyLibrary(
+        {.defs = {Def{.id = 1}, Def{.id = 2, .kind = kActionCode, .argumentRecords = 1}}});
     ASSERT_EQ(ActionLibraries().LibraryCount(), 1);
   }
 };

@@ -31,35 +31,31 @@ struct ActionTextTest : ::testing::Test {
   static void SetUpTestSuite() { RegisterRecordClasses(); }
 
   void SetUp() override {
-    const QString root = testing_support::FreshFolder();
-    QDir().mkpath(root + QStringLiteral("lib"));
     QString twenty;
     for (int i = 1; i <= 20; ++i) {
       twenty += QStringLiteral("line %1#").arg(i);
     }
-    SaveLib(root + QStringLiteral("lib/main.lib"),
-            {.defs = {Def{.id = 1,
-                          .argumentRecords = 6,
-                          .listText = QStringLiteral("Move @0 @r#@w"),
-                          .hintText = QStringLiteral("@FBMove @N@1 @2 @3 @4 @5\tend"),
-                          .argKinds = {kArgExpression, kArgBoolean, kArgMenu, kArgSprite,
-                                       kArgObject, kArgColor},
-                          .argMenu = QStringLiteral("left|right")},
-                      Def{.id = 2,
-                          .kind = kActionCode,
-                          .name = QStringLiteral("Code"),
-                          .argumentRecords = 1,
-                          .listText = QStringLiteral("@FIExecute code"),
-                          .hintText = QStringLiteral("Execute code:##@0"),
-                          .argKinds = {kArgExpression}},
-                      Def{.id = 3, .kind = kActionBeginBlock, .argumentRecords = 0},
-                      Def{.id = 4, .kind = kActionEndBlock, .argumentRecords = 0},
-                      Def{.id = 5,
-                          .argumentRecords = 1,
-                          .hintText = QStringLiteral("If @0 is true"),
-                          .argKinds = {kArgExpression}},
-                      Def{.id = 6, .argumentRecords = 0, .hintText = twenty}}});
-    ActionLibraries().LoadActionLibraries({root + QStringLiteral("lib"), {}, {}, {}});
+    LoadOnlyLibrary({.defs = {Def{.id = 1,
+                                  .argumentRecords = 6,
+                                  .listText = QStringLiteral("Move @0 @r#@w"),
+                                  .hintText = QStringLiteral("@FBMove @N@1 @2 @3 @4 @5\tend"),
+                                  .argKinds = {kArgExpression, kArgBoolean, kArgMenu, kArgSprite,
+                                               kArgObject, kArgColor},
+                                  .argMenu = QStringLiteral("left|right")},
+                              Def{.id = 2,
+                                  .kind = kActionCode,
+                                  .name = QStringLiteral("Code"),
+                                  .argumentRecords = 1,
+                                  .listText = QStringLiteral("@FIExecute code"),
+                                  .hintText = QStringLiteral("Execute code:##@0"),
+                                  .argKinds = {kArgExpression}},
+                              Def{.id = 3, .kind = kActionBeginBlock, .argumentRecords = 0},
+                              Def{.id = 4, .kind = kActionEndBlock, .argumentRecords = 0},
+                              Def{.id = 5,
+                                  .argumentRecords = 1,
+                                  .hintText = QStringLiteral("If @0 is true"),
+                                  .argKinds = {kArgExpression}},
+                              Def{.id = 6, .argumentRecords = 0, .hintText = twenty}}});
     ASSERT_EQ(ActionLibraries().LibraryCount(), 1);
     project = std::make_unique<model::CProject>();
   }

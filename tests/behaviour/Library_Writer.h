@@ -6,7 +6,9 @@
 #include "behaviour/Action_Library.h"
 #include "model/Support_Bmp.h"
 #include "model/Support_Stream.h"
+#include "support/TestFiles.h"
 
+#include <QDir>
 #include <QImage>
 #include <QString>
 
@@ -109,6 +111,15 @@ inline model::CStream WriteLib(const Lib& l) {
 inline QString SaveLib(const QString& path, const Lib& l) {
   WriteLib(l).SaveToFile(path);
   return path;
+}
+
+// The process-wide table holding only `l`, read from a fresh folder as the program reads its
+// libraries.
+inline void LoadOnlyLibrary(const Lib& l) {
+  const QString folder = testing_support::FreshFolder() + QStringLiteral("lib");
+  QDir().mkpath(folder);
+  SaveLib(folder + QStringLiteral("/main.lib"), l);
+  ActionLibraries().LoadActionLibraries({folder, {}, {}, {}});
 }
 
 }  // namespace behaviour

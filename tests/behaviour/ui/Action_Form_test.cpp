@@ -38,21 +38,17 @@ struct ActionFormTest : ::testing::Test {
   static void SetUpTestSuite() { RegisterRecordClasses(); }
 
   void SetUp() override {
-    const QString root = testing_support::FreshFolder();
-    QDir().mkpath(root + QStringLiteral("lib"));
-    SaveLib(root + QStringLiteral("lib/main.lib"),
-            {.defs = {Def{.id = 1,
-                          .argumentRecords = 7,
-                          .applyTo = true,
-                          .argKinds = {kArgExpression, kArgBoolean, kArgMenu, kArgSprite, kArgColor,
-                                       kArgFontString, kArgMenu},
-                          .argMenu = QStringLiteral("left|right")},
-                      Def{.id = 2, .argumentRecords = 2, .interfaceKind = 2},
-                      Def{.id = 3, .argumentRecords = 1, .interfaceKind = 5},
-                      Def{.id = 4, .argumentRecords = 0, .interfaceKind = 3},
-                      Def{.id = 5, .argumentRecords = 0, .interfaceKind = 1},
-                      Def{.id = 6, .argumentRecords = 1, .interfaceKind = 6}}});
-    ActionLibraries().LoadActionLibraries({root + QStringLiteral("lib"), {}, {}, {}});
+    LoadOnlyLibrary({.defs = {Def{.id = 1,
+                                  .argumentRecords = 7,
+                                  .applyTo = true,
+                                  .argKinds = {kArgExpression, kArgBoolean, kArgMenu, kArgSprite,
+                                               kArgColor, kArgFontString, kArgMenu},
+                                  .argMenu = QStringLiteral("left|right")},
+                              Def{.id = 2, .argumentRecords = 2, .interfaceKind = 2},
+                              Def{.id = 3, .argumentRecords = 1, .interfaceKind = 5},
+                              Def{.id = 4, .argumentRecords = 0, .interfaceKind = 3},
+                              Def{.id = 5, .argumentRecords = 0, .interfaceKind = 1},
+                              Def{.id = 6, .argumentRecords = 1, .interfaceKind = 6}}});
     project = std::make_unique<model::CProject>();
     saved = ActionChoosers();
   }

@@ -44,25 +44,21 @@ struct ObjectFormTest : ::testing::Test {
   static void SetUpTestSuite() { RegisterRecordClasses(); }
 
   void SetUp() override {
-    const QString root = testing_support::FreshFolder();
-    QDir().mkpath(root + QStringLiteral("lib"));
-    SaveLib(root + QStringLiteral("lib/main.lib"),
-            {.defs = {Def{.id = 1,
-                          .argumentRecords = 1,
-                          .listText = QStringLiteral("Jump to @0"),
-                          .interfaceKind = 1,
-                          .argKinds = {kArgExpression}},
-                      Def{.id = 2,
-                          .kind = kActionBeginBlock,
-                          .argumentRecords = 0,
-                          .listText = QStringLiteral("Start of a block"),
-                          .interfaceKind = 1},
-                      Def{.id = 3,
-                          .kind = kActionEndBlock,
-                          .argumentRecords = 0,
-                          .listText = QStringLiteral("End of a block"),
-                          .interfaceKind = 1}}});
-    ActionLibraries().LoadActionLibraries({root + QStringLiteral("lib"), {}, {}, {}});
+    LoadOnlyLibrary({.defs = {Def{.id = 1,
+                                  .argumentRecords = 1,
+                                  .listText = QStringLiteral("Jump to @0"),
+                                  .interfaceKind = 1,
+                                  .argKinds = {kArgExpression}},
+                              Def{.id = 2,
+                                  .kind = kActionBeginBlock,
+                                  .argumentRecords = 0,
+                                  .listText = QStringLiteral("Start of a block"),
+                                  .interfaceKind = 1},
+                              Def{.id = 3,
+                                  .kind = kActionEndBlock,
+                                  .argumentRecords = 0,
+                                  .listText = QStringLiteral("End of a block"),
+                                  .interfaceKind = 1}}});
     project = std::make_unique<model::CProject>();
     ball = project->objects.Add();
     project->objects.SetName(ball, QStringLiteral("ball"));

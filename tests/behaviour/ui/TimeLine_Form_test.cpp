@@ -43,15 +43,11 @@ struct TimeLineFormTest : ::testing::Test {
   static void SetUpTestSuite() { RegisterRecordClasses(); }
 
   void SetUp() override {
-    const QString root = testing_support::FreshFolder();
-    QDir().mkpath(root + QStringLiteral("lib"));
-    SaveLib(root + QStringLiteral("lib/main.lib"),
-            {.defs = {Def{.id = 1,
-                          .argumentRecords = 1,
-                          .listText = QStringLiteral("Jump to @0"),
-                          .interfaceKind = 1,
-                          .argKinds = {kArgExpression}}}});
-    ActionLibraries().LoadActionLibraries({root + QStringLiteral("lib"), {}, {}, {}});
+    LoadOnlyLibrary({.defs = {Def{.id = 1,
+                                  .argumentRecords = 1,
+                                  .listText = QStringLiteral("Jump to @0"),
+                                  .interfaceKind = 1,
+                                  .argKinds = {kArgExpression}}}});
     project = std::make_unique<model::CProject>();
     index = project->timelines.Add();
     project->timelines.SetName(index, QStringLiteral("waves"));
