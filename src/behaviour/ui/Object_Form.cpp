@@ -20,10 +20,32 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace behaviour {
+
+namespace {
+
+// An event's picture: its type's, and for a collision the other object's sprite beside it.
+QIcon EventIcon(const model::CProject& project, std::int32_t type, std::int32_t number) {
+  QPixmap both(32, 16);
+  both.fill(Qt::transparent);
+  QPainter painter(&both);
+  painter.drawPixmap(0, 0, EventTypeIcon(type).pixmap(16, 16));
+  if (type == kEventCollision) {
+    const auto* other = project.objects.GetAs<CObject>(number);
+    const auto* sprite =
+        other != nullptr ? project.sprites.GetAs<model::CSprite>(other->o_spriteindex) : nullptr;
+    if (sprite != nullptr) {
+      painter.drawImage(QRect(16, 0, 16, 16), sprite->GetIcon());
+    }
+  }
+  return QIcon(both);
+}
+
+}  // namespace
 
 TObjectForm::TObjectForm(model::CProject& project, int index, platform::Preferences& prefs,
                          QWidget* parent)
@@ -174,6 +196,7 @@ QWidget* TObjectForm::MakeEvents() {
   m_events = new QListWidget;
   m_events->setObjectName(QStringLiteral("EventList"));
   m_events->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_events->setIconSize(QSize(32, 16));
   m_events->setMinimumWidth(fontMetrics().averageCharWidth() * 22);
   connect(m_events, &QListWidget::currentRowChanged, this, [this](int row) {
     if (!m_filling) {
@@ -240,7 +263,7 @@ void TObjectForm::FillEvents() {
   m_filling = true;
   m_events->clear();
   for (const CObjectEditor::REntry& entry : m_editor->Events()) {
-    auto* item = new QListWidgetItem(EventTypeIcon(entry.type),
+    auto* item = new QListWidgetItem(EventIcon(m_project, entry.type, entry.number),
                                      EventShortName(m_project, entry.type, entry.number));
     if (m_prefs.ActionHints) {
       // The name is shown as it is ("<Left>"), never as rich text.

@@ -1019,9 +1019,8 @@ QWidget* TMainForm::MakeResourceEditor(int kind, int index) {
     }
     case model::kKindTimeLines: {
       auto* form = new behaviour::TTimeLineForm(m_project, index, m_prefs);
-      connect(form, &behaviour::TTimeLineForm::InformationRequested, this, [this](int timeline) {
-        ShowDocument(new behaviour::TTimeLineInfoForm(m_project, timeline));
-      });
+      connect(form, &behaviour::TTimeLineForm::InformationRequested, this,
+              &TMainForm::ShowTimeLineInformation);
       return form;
     }
     default:
@@ -1055,15 +1054,29 @@ void TMainForm::ShowObjectInformation1Click() {
   ShowObjectInformation(-1);
 }
 
-void TMainForm::ShowObjectInformation(int object) {
-  QPointer<QMdiSubWindow>& open = m_objectInformation[object];
-  if (open) {
-    static_cast<behaviour::TObjectInfoForm*>(open->widget())->Refresh();
-    open->showNormal();
-    m_editors->setActiveSubWindow(open);
-    return;
+bool TMainForm::RaiseDocument(std::pair<int, int> key) {
+  const QPointer<QMdiSubWindow>& open = m_documents[key];
+  if (!open) {
+    return false;
   }
-  open = ShowDocument(new behaviour::TObjectInfoForm(m_project, object));
+  static_cast<behaviour::TDocumentForm*>(open->widget())->Refresh();
+  open->showNormal();
+  m_editors->setActiveSubWindow(open);
+  return true;
+}
+
+void TMainForm::ShowObjectInformation(int object) {
+  const std::pair key{static_cast<int>(model::kKindObjects), object};
+  if (!RaiseDocument(key)) {
+    m_documents[key] = ShowDocument(new behaviour::TObjectInfoForm(m_project, object));
+  }
+}
+
+void TMainForm::ShowTimeLineInformation(int timeline) {
+  const std::pair key{static_cast<int>(model::kKindTimeLines), timeline};
+  if (!RaiseDocument(key)) {
+    m_documents[key] = ShowDocument(new behaviour::TTimeLineInfoForm(m_project, timeline));
+  }
 }
 
 QMdiSubWindow* TMainForm::ShowDocument(QWidget* form) {
@@ -1155,6 +1168,10 @@ void TMainForm::CloseResourceEditors(const model::CTreeNode* node) {
   }
   if (node->res.rtype != model::CResource::kLeaf) {
     return;
+  }
+  if (const auto document = m_documents.find({node->res.rkind, node->res.index});
+      document != m_documents.end() && document->second) {
+    document->second->close();
   }
   const auto open = m_resourceEditors.find({node->res.rkind, node->res.index});
   if (open == m_resourceEditors.end()) {

@@ -160,8 +160,11 @@ class TMainForm : public QMainWindow {
   void ShowObjectInformation1Click();
   // The information window of one object, or of all for -1: one window each.
   void ShowObjectInformation(int object);
+  void ShowTimeLineInformation(int timeline);
   // An information document in a sub-window of its own.
   QMdiSubWindow* ShowDocument(QWidget* form);
+  // The open information window of that key brought forward and made anew; false when none.
+  bool RaiseDocument(std::pair<int, int> key);
   void Exit1Click();
   void Add1Click();
   void Duplicate1Click();
@@ -228,7 +231,9 @@ class TMainForm : public QMainWindow {
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_resourceEditors;
   // The one window of each kind of information.
   std::map<script::EInfoWindow, QPointer<QMdiSubWindow>> m_infoWindows;
-  std::map<int, QPointer<QMdiSubWindow>> m_objectInformation;
+  // The information windows of objects (index -1: all of them) and time lines, by kind and
+  // index; they close with their resource.
+  std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_documents;
   QPointer<QMdiSubWindow> m_triggers;
   QMenu* m_extensionsMenu = nullptr;
   // What games are written with; the compile window keeps a reference to it.

@@ -1,5 +1,7 @@
 #include "shell/ui/Vorzel_Form.h"
 
+#include "behaviour/Behaviour_Records.h"
+#include "behaviour/ui/Object_Form.h"
 #include "editors/ui/Room_Form.h"
 #include "shell/Vorzel_Icons.h"
 
@@ -54,6 +56,9 @@ class TTestForm final : public TMainForm {
 
 class VorzelFormTest : public ::testing::Test {
  protected:
+  // Objects and time lines can be made, as in the program.
+  static void SetUpTestSuite() { behaviour::RegisterRecordClasses(); }
+
   VorzelFormTest() {
     m_prefs.FormMaximized = false;
     m_prefs.RemoveTemp = false;
@@ -216,6 +221,20 @@ TEST_F(VorzelFormTest, ObjectInformationShowsAllObjectsInOneWindow) {
   TMainForm& form = Shown();
   Action("ShowObjectInformation1")->trigger();
   Action("ShowObjectInformation1")->trigger();
+  ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
+  EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
+            QStringLiteral("Information about all Objects"));
+  // An object's own window goes when the object is deleted; the window of all stays.
+  Action("AddObject1")->trigger();
+  auto* object =
+      qobject_cast<behaviour::TObjectForm*>(form.EditorArea()->currentSubWindow()->widget());
+  ASSERT_NE(object, nullptr);
+  testing_support::Child<QPushButton>(*object, "ShowInformationBtn")->click();
+  EXPECT_EQ(form.EditorArea()->currentSubWindow()->windowTitle(),
+            QStringLiteral("Information about: object0"));
+  m_ui.ReplyYesNo(true);
+  Action("Delete1")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_EQ(form.EditorArea()->subWindowList().size(), 1);
   EXPECT_EQ(form.EditorArea()->subWindowList()[0]->windowTitle(),
             QStringLiteral("Information about all Objects"));
