@@ -46,6 +46,8 @@ class CActionList {
 
   // What the list's menu offers.
   bool HasSelection() const { return !m_selected.empty(); }
+  // Tells the owner (the object or time line window) that its actions changed.
+  void MarkChanged() { m_changed(); }
   bool CanPaste() const;
 
   // Edit Values: the current line's action through `edit`; true when it was accepted.
@@ -63,7 +65,7 @@ class CActionList {
 
   // A line dragged from `source` (this list or another), placed at `position`: copied, and
   // moved away from its place unless `copy` (Alt at the press). `sourceChanged` runs when the
-  // source was another list and lost the line.
+  // source was another list and lost the line; that list's owner then calls MarkChanged.
   void DropLine(int position, CEvent& source, int index, bool copy,
                 const std::function<void()>& sourceChanged);
 

@@ -304,6 +304,8 @@ void TActionListView::dropEvent(QDropEvent* event) {
     RLineDrag& drag = LineDrag();
     TActionListView* source = drag.view;
     m_list.DropLine(position, *drag.event, drag.index, drag.alt, [source] {
+      // The window that lost the line has changed its object or time line too.
+      source->List().MarkChanged();
       source->Refill();
       emit source->Changed();
     });
