@@ -2,6 +2,7 @@
 
 #include "platform/Platform_TempFolder.h"
 #include "platform/Platform_Ui.h"
+#include "platform/Support_TextFile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -38,26 +39,6 @@ QString ExistingProgram(const QString& program) {
     return info.isFile() ? info.absoluteFilePath() : QString();
   }
   return QStandardPaths::findExecutable(program);
-}
-
-// The text's lines each followed by CR LF. Lines end at CR LF, LF or a lone CR, as editors on
-// any system may save them; a break at the very end starts no further line.
-QString WithCrLfLines(const QByteArray& bytes) {
-  QString text = QString::fromUtf8(bytes);
-  if (text.startsWith(QChar(0xFEFF))) {
-    text.remove(0, 1);
-  }
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  QStringList lines = text.split(QLatin1Char('\n'));
-  if (lines.constLast().isEmpty()) {
-    lines.removeLast();
-  }
-  QString result;
-  for (const QString& line : lines) {
-    result += line + QStringLiteral("\r\n");
-  }
-  return result;
 }
 
 }  // namespace
@@ -154,7 +135,7 @@ QString EditExternally(const QString& text, const QString& editor) {
       EditFileExternally(text.toUtf8(), QStringLiteral(".txt"), editor,
                          {QStringLiteral("Failed to write the code file."),
                           QStringLiteral("Failed to read back the code file.")});
-  return edited ? WithCrLfLines(*edited) : text;
+  return edited ? QString::fromUtf8(EncodeTextLines(TextLines(DecodeTextFile(*edited)))) : text;
 }
 
 }  // namespace platform

@@ -10,6 +10,12 @@
 namespace platform {
 
 QString DecodeTextFile(QByteArray bytes) {
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    auto utf16 = QStringDecoder(
+        bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+        QStringDecoder::Flag::Stateless);
+    return utf16(bytes.mid(2));
+  }
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     bytes.remove(0, 3);
   }
@@ -19,6 +25,35 @@ QString DecodeTextFile(QByteArray bytes) {
     text = FromCodePage(bytes, 1252);
   }
   return text;
+}
+
+QStringList TextLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+      continue;
+    }
+    lines.push_back(text.mid(start, i - start));
+    if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+      ++i;
+    }
+    start = i + 1;
+  }
+  if (start < text.size()) {
+    lines.push_back(text.mid(start));
+  }
+  return lines;
+}
+
+QByteArray EncodeTextLines(const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) {
+    bytes += line.toUtf8();
+    bytes += "\r\n";
+  }
+  return bytes;
 }
 
 std::optional<QByteArray> ReadUserFile(const QString& fileName) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,9 +12,13 @@ namespace platform {
 // read.
 inline constexpr qint64 kMaxUserFile = qint64{64} * 1024 * 1024;
 
-// The text of bytes from a text file: UTF-8 (a byte-order mark dropped) when they are valid
-// UTF-8, else the Windows code page older files are written in.
+// The program's one rule for text files. Reading: a UTF-16 byte-order mark reads the file as
+// UTF-16; otherwise UTF-8 (its mark dropped) when the bytes are valid UTF-8, else Windows-1252,
+// the code page older files are written in. Lines end at CR LF, LF or a lone CR, and a final
+// line break starts no empty line. Writing: UTF-8 without a mark, every line ending in CR LF.
 QString DecodeTextFile(QByteArray bytes);
+QStringList TextLines(const QString& text);
+QByteArray EncodeTextLines(const QStringList& lines);
 
 // Reads a file the user chose whole, with a bound, since a device file reports no size and never
 // ends. On failure the user is told ("Cannot read the file X." or "The file X is larger than 64

@@ -6,6 +6,7 @@
 #include "platform/Platform_Icons.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
+#include "platform/Support_TextFile.h"
 #include "platform/ui/Platform_Print.h"
 #include "platform/ui/Platform_Widgets.h"
 
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -54,8 +54,7 @@ void DrawSave(QPainter& p) {
 }
 
 bool WriteFile(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  if (!platform::WriteWholeFile(fileName, bytes)) {
     platform::Ui::Current().Message(QStringLiteral("Failed to save the file %1.").arg(fileName),
                                     platform::Ui::MessageKind::Error);
     return false;
