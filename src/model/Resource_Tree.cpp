@@ -233,23 +233,28 @@ CTreeNode* CResourceTree::AddAtNode(CTreeNode* node, int what, int kind) {
                                     platform::Ui::MessageKind::Error);
     return nullptr;
   }
-  std::unique_ptr<CTreeNode> added;
   if (what == CResource::kGroup) {
     const std::optional<QString> name = platform::Ui::Current().PromptText(
         QStringLiteral("Creating a group"), QStringLiteral("Provide a name for the group:"),
         QStringLiteral("group"));
-    if (!name) {
-      return nullptr;
-    }
-    added = MakeNode(CResource::kGroup, kind, 0, *name);
-  } else {
-    CResourceList* list = m_lists ? m_lists(kind) : nullptr;
-    const int index = list != nullptr ? list->Add() : -1;
-    if (index < 0) {
-      return nullptr;
-    }
-    added = MakeNode(CResource::kLeaf, kind, index, list->NameOf(index));
+    return name ? AddGroup(node, kind, *name) : nullptr;
   }
+  CResourceList* list = m_lists ? m_lists(kind) : nullptr;
+  const int index = list != nullptr ? list->Add() : -1;
+  if (index < 0) {
+    return nullptr;
+  }
+  std::unique_ptr<CTreeNode> added = MakeNode(CResource::kLeaf, kind, index, list->NameOf(index));
+  CTreeNode* result = added.get();
+  PlaceAt(node, std::move(added));
+  return result;
+}
+
+CTreeNode* CResourceTree::AddGroup(CTreeNode* node, int kind, const QString& name) {
+  if (node == nullptr || node->m_parent == nullptr) {
+    return nullptr;
+  }
+  std::unique_ptr<CTreeNode> added = MakeNode(CResource::kGroup, kind, 0, name);
   CTreeNode* result = added.get();
   PlaceAt(node, std::move(added));
   return result;

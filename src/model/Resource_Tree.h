@@ -74,6 +74,8 @@ class CResourceTree : public QAbstractItemModel {
   // refused. The new node is the last child of a top-level entry or group, or goes just before
   // a leaf. Returns the new node, nullptr when nothing was added.
   CTreeNode* AddAtNode(CTreeNode* node, int what, int kind);
+  // A group of that name placed as AddAtNode places it, without asking.
+  CTreeNode* AddGroup(CTreeNode* node, int kind, const QString& name);
   // Duplicates a resource leaf's resource and puts its leaf right after the source.
   CTreeNode* DuplicateNode(CTreeNode* node);
   // Deletes a group with everything in it, or a resource leaf with its resource. Top-level
