@@ -11,6 +11,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
+#include "shell/Script_Files.h"
 
 #include <QCursor>
 #include <QDir>
@@ -427,10 +428,13 @@ void CMainLogic::ChangeMode() {
 }
 
 void CMainLogic::DropFiles(const QStringList& files) {
-  // Only project files are taken for now: sounds, sprites, backgrounds, images and script
-  // files come with the parts that read them, and until then they are ignored like any other
-  // file.
+  // Project files and script files are taken; sounds, sprites, backgrounds and images come
+  // with the parts that read them, and until then they are ignored like any other file.
   for (const QString& fileName : files) {
+    if (fileName.endsWith(QStringLiteral(".vzl"), Qt::CaseInsensitive)) {
+      ImportScripts(m_project, fileName);
+      continue;
+    }
     if (!IsProjectFile(fileName)) {
       continue;
     }

@@ -31,6 +31,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Process.h"
 #include "platform/Platform_TempFolder.h"
+#include "platform/Support_FileName.h"
 #include "platform/ui/Platform_QtUi.h"
 #include "platform/ui/Platform_Widgets.h"
 #include "script/Code_Completion.h"
@@ -41,6 +42,7 @@
 #include "script/ui/Script_Form.h"
 #include "script/ui/Trigger_Form.h"
 #include "shell/FileTypes.h"
+#include "shell/Script_Files.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
 #include "shell/Vorzel_Icons.h"
@@ -134,6 +136,8 @@ class CResourceIcons {
 };
 
 namespace {
+
+const QString kScriptFilter = QStringLiteral("Script Files (*.vzl)");
 
 // Draws the tree's nodes: roots bold, folder icons that open while expanded with children, and
 // the pictures of sprites and backgrounds.
@@ -359,7 +363,7 @@ void TMainForm::BuildActions() {
   MakeAction("Properties1", QStringLiteral("&Properties..."), QStringLiteral("Alt+Return"),
              &F::Properties1Click);
   MakeAction("Sort1", QStringLiteral("&Sort by Name"), {}, &F::Sort1Click);
-  MakeAction("Export1", QStringLiteral("&Export..."), {}, nullptr);
+  MakeAction("Export1", QStringLiteral("&Export..."), {}, &F::ExportScripts1Click);
   MakeAction("FindResource1", QStringLiteral("&Find Resource..."), QStringLiteral("Ctrl+R"),
              &F::FindResource1Click);
   MakeAction("ExpandResourceTree1", QStringLiteral("&Expand Resource Tree"), {},
@@ -402,8 +406,9 @@ void TMainForm::BuildActions() {
   MakeAction("IncludedFiles1", QStringLiteral("Included Fi&les..."), QStringLiteral("Shift+Ctrl+L"),
              &F::IncludedFiles1Click);
 
-  MakeAction("ImportScripts1", QStringLiteral("&Import Scripts..."), {}, nullptr);
-  MakeAction("ExportScripts1", QStringLiteral("&Export All Scripts..."), {}, nullptr);
+  MakeAction("ImportScripts1", QStringLiteral("&Import Scripts..."), {}, &F::ImportScripts1Click);
+  MakeAction("ExportScripts1", QStringLiteral("&Export All Scripts..."), {},
+             &F::ExportScripts1Click);
   MakeAction("ShowBuiltinVariables1", QStringLiteral("Show Built-in &Variables"), {},
              &F::ShowBuiltinVariables1Click);
   MakeAction("ShowBuiltinFunctions1", QStringLiteral("Show Built-in &Functions"), {},
@@ -840,6 +845,16 @@ void TMainForm::UpdateTreeCommands() {
   Find("Sort1")->setEnabled(commands.sort);
   Find("Export1")->setVisible(commands.exportVisible);
   Find("Export1")->setText(QLatin1Char('&') + commands.exportCaption);
+  // The Scripts menu exports what a selected script node names, else every script.
+  bool anyScript = false;
+  for (int i = 0; i < m_project.scripts.Count() && !anyScript; ++i) {
+    anyScript = m_project.scripts.Exists(i);
+  }
+  Find("ExportScripts1")->setEnabled(anyScript);
+  Find("ExportScripts1")
+      ->setText(QLatin1Char('&') + (commands.exportVisible
+                                        ? commands.exportCaption
+                                        : QStringLiteral("Export All Scripts...")));
   // The rule of the tree's Create: kinds whose records the program cannot make yet wait.
   for (const auto& [name, kind] : kKindCommands) {
     if (CreatableKind(kind)) {
@@ -1421,6 +1436,47 @@ void TMainForm::ShowTriggers(int index) {
   QMdiSubWindow* frame =
       ShowSingleWindow(m_triggers, [this] { return new script::TTriggerForm(m_project, m_prefs); });
   static_cast<script::TTriggerForm*>(frame->widget())->ShowTrigger(index);
+}
+
+void TMainForm::ImportScripts1Click() {
+  if (!m_prefs.Advanced) {
+    return;
+  }
+  const std::optional<QString> chosen = platform::Ui::Current().OpenFileName(
+      QStringLiteral("Import Scripts"), kScriptFilter, ScriptFolder());
+  if (!chosen || chosen->isEmpty()) {
+    return;
+  }
+  m_prefs.ScriptDir = QFileInfo(*chosen).absolutePath();
+  m_lastScriptFile = *chosen;
+  shell::ImportScripts(m_project, *chosen);
+  UpdateTreeCommands();
+}
+
+void TMainForm::ExportScripts1Click() {
+  if (!m_prefs.Advanced) {
+    return;
+  }
+  const std::optional<QString> chosen = platform::Ui::Current().SaveFileName(
+      QStringLiteral("Export Scripts"), kScriptFilter,
+      m_lastScriptFile.isEmpty() ? ScriptFolder() : m_lastScriptFile);
+  if (!chosen || chosen->isEmpty()) {
+    return;
+  }
+  QString fileName = *chosen;
+  if (platform::ExtractFileExt(platform::ExtractFileName(fileName)).isEmpty()) {
+    fileName += QStringLiteral(".vzl");
+  }
+  m_prefs.ScriptDir = QFileInfo(fileName).absolutePath();
+  const model::CTreeNode* node = SelectedNode();
+  if (node == nullptr || node->res.rkind != model::kKindScripts) {
+    node = m_project.tree.TopLevel(model::kKindScripts);
+  }
+  shell::ExportScripts(m_project, node, fileName);
+}
+
+QString TMainForm::ScriptFolder() const {
+  return QFileInfo(m_prefs.ScriptDir).isDir() ? m_prefs.ScriptDir + QLatin1Char('/') : QString();
 }
 
 void TMainForm::DefineTriggers1Click() {

@@ -158,6 +158,11 @@ class TMainForm : public QMainWindow {
   void ransparentBackgroundSettings1Click();
   // Edit > Show Object Information: every object, in one window.
   void ShowObjectInformation1Click();
+  // Scripts > Import Scripts and Export Scripts (and the tree's Export): script files.
+  void ImportScripts1Click();
+  void ExportScripts1Click();
+  // ScriptDir with a final '/', when it is a folder; else empty (the dialog's own start).
+  QString ScriptFolder() const;
   // The information window of one object, or of all for -1: one window each.
   void ShowObjectInformation(int object);
   void ShowTimeLineInformation(int timeline);
@@ -234,6 +239,8 @@ class TMainForm : public QMainWindow {
   // The information windows of objects (index -1: all of them) and time lines, by kind and
   // index; they close with their resource.
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_documents;
+  // The script file last imported: where the export dialog starts.
+  QString m_lastScriptFile;
   QPointer<QMdiSubWindow> m_triggers;
   QMenu* m_extensionsMenu = nullptr;
   // What games are written with; the compile window keeps a reference to it.

@@ -240,6 +240,32 @@ TEST_F(VorzelFormTest, ObjectInformationShowsAllObjectsInOneWindow) {
             QStringLiteral("Information about all Objects"));
 }
 
+TEST_F(VorzelFormTest, ScriptsAreImportedAndExportedFromTheScriptsMenu) {
+  TMainForm& form = Shown();
+  EXPECT_FALSE(Action("ExportScripts1")->isEnabled()) << "no script yet";
+  const QString folder = FreshFolder();
+  {
+    QFile file(folder + QStringLiteral("pack.vzl"));
+    file.open(QIODevice::WriteOnly);
+    file.write("#define one\r\na = 1;\r\n#define two\r\nb = 2;\r\n");
+  }
+  m_ui.ReplyText(folder + QStringLiteral("pack.vzl"));
+  Action("ImportScripts1")->trigger();
+  ASSERT_EQ(m_project.scripts.Count(), 2);
+  EXPECT_EQ(m_prefs.ScriptDir + QLatin1Char('/'), folder);
+  EXPECT_TRUE(Action("ExportScripts1")->isEnabled());
+  // With the group "pack" selected, the menu and the tree export that group.
+  Select(Root(model::kKindScripts)->Child(0));
+  EXPECT_EQ(Action("ExportScripts1")->text(), QStringLiteral("&Export Group of Scripts..."));
+  m_ui.ReplyText(folder + QStringLiteral("out"));
+  Action("Export1")->trigger();
+  QFile out(folder + QStringLiteral("out.vzl"));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_EQ(out.readAll(), QByteArray("#define one\r\na = 1;\r\n#define two\r\nb = 2;\r\n"));
+  EXPECT_TRUE(m_ui.Messages().isEmpty());
+  static_cast<void>(form);
+}
+
 TEST_F(VorzelFormTest, RunningAndCreatingAnExecutableNeedARoom) {
   Shown();
   for (const char* command : {"Run1", "Debug1", "Createstandalone1"}) {
