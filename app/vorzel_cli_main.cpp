@@ -7,6 +7,7 @@
 #include "model/Project.h"
 #include "model/Project_File.h"
 #include "model/Project_Info.h"
+#include "model/Script_Files.h"
 #include "model/Support_Rtf.h"
 #include "platform/Platform_ConsoleUi.h"
 #include "platform/Platform_Folders.h"
@@ -48,6 +49,13 @@ void PrintUsage(std::FILE* to) {
       "  build FILE OUT   load a project with the program's action libraries and write it as\n"
       "                   a stand-alone game executable OUT; exit 1 when the project does not\n"
       "                   load or the game cannot be written\n"
+      "  import PROJECT FILE.vzl OUT\n"
+      "                   load PROJECT, add the scripts of the script file and save the result\n"
+      "                   as OUT; exit 1, writing nothing, when a file does not read or holds\n"
+      "                   no scripts\n"
+      "  export PROJECT FILE.vzl\n"
+      "                   load PROJECT and write all its scripts as a script file; exit 1 when\n"
+      "                   the project does not load or the file cannot be written\n"
       "  packages         print the installed extension packages as JSON\n"
       "  package-info FILE.vex\n"
       "                   read an extension package file and print it as JSON, function ids\n"
@@ -68,6 +76,34 @@ model::ProjectFileContext Context() {
   model::ProjectFileContext context;
   behaviour::AttachPackages(context, behaviour::ExtensionPackages());
   return context;
+}
+
+bool IsScriptFile(const QString& name) {
+  return name.endsWith(QStringLiteral(".vzl"), Qt::CaseInsensitive);
+}
+
+int ImportScriptFile(const QString& in, const QString& scripts, const QString& out) {
+  model::CProject& project = model::Project();
+  if (!IsScriptFile(scripts)) {
+    std::fputs("only script files (.vzl) can be imported\n", stderr);
+    return 1;
+  }
+  if (!model::LoadProject(in, project, Context()) || model::ImportScripts(project, scripts) <= 0) {
+    return 1;
+  }
+  return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
+}
+
+int ExportScriptFile(const QString& in, const QString& scripts) {
+  model::CProject& project = model::Project();
+  if (!IsScriptFile(scripts)) {
+    std::fputs("only script files (.vzl) can be exported\n", stderr);
+    return 1;
+  }
+  if (!model::LoadProject(in, project, Context())) {
+    return 1;
+  }
+  return model::ExportScripts(project, project.tree.TopLevel(model::kKindScripts), scripts) ? 0 : 1;
 }
 
 QJsonObject PackageJson(const behaviour::CExtensionPackage& p) {
@@ -321,6 +357,12 @@ int main(int argc, char** argv) {
   }
   if (command == QStringLiteral("resave") && args.size() == 3) {
     return Resave(args[1], args[2]);
+  }
+  if (command == QStringLiteral("import") && args.size() == 4) {
+    return ImportScriptFile(args[1], args[2], args[3]);
+  }
+  if (command == QStringLiteral("export") && args.size() == 3) {
+    return ExportScriptFile(args[1], args[2]);
   }
   if (command == QStringLiteral("packages") && args.size() == 1) {
     return Packages();

@@ -7,11 +7,11 @@
 #include "model/Project_File.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
+#include "model/Script_Files.h"
 #include "platform/Platform_Folders.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
-#include "shell/Script_Files.h"
 
 #include <QCursor>
 #include <QDir>
@@ -432,7 +432,7 @@ void CMainLogic::DropFiles(const QStringList& files) {
   // with the parts that read them, and until then they are ignored like any other file.
   for (const QString& fileName : files) {
     if (fileName.endsWith(QStringLiteral(".vzl"), Qt::CaseInsensitive)) {
-      ImportScripts(m_project, fileName);
+      model::ImportScripts(m_project, fileName);
       continue;
     }
     if (!IsProjectFile(fileName)) {

@@ -75,6 +75,41 @@ TEST(Cli, NewInfoAndResave) {
   EXPECT_FALSE(QFile::exists(folder + QStringLiteral("copy.gb1")));
 }
 
+TEST(Cli, ScriptFilesAreImportedIntoACopyAndExported) {
+  const QString folder = testing_support::FreshFolder();
+  const QString empty = folder + QStringLiteral("empty.vz81");
+  ASSERT_EQ(Cli({QStringLiteral("new"), empty}).exitCode, 0);
+  const QString scripts = folder + QStringLiteral("pack.vzl");
+  {
+    QFile file(scripts);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#define scr_a\r\nreturn 1;\r\n#define scr_b\r\nreturn 2;\r\n");
+  }
+  const QString out = folder + QStringLiteral("out.vz81");
+  const CliRun imported = Cli({QStringLiteral("import"), empty, scripts, out});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+  const QString back = folder + QStringLiteral("back.vzl");
+  const CliRun exported = Cli({QStringLiteral("export"), out, back});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+  QFile file(back);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(),
+            QByteArray("#define scr_a\r\nreturn 1;\r\n#define scr_b\r\nreturn 2;\r\n"));
+
+  // A file without scripts: the message, exit 1, nothing written.
+  const QString none = folder + QStringLiteral("none.vzl");
+  {
+    QFile text(none);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("x = 1;\r\n");
+  }
+  const QString never = folder + QStringLiteral("never.vz81");
+  const CliRun refused = Cli({QStringLiteral("import"), empty, none, never});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(refused.err.contains("File contains no scripts.")) << refused.err.toStdString();
+  EXPECT_FALSE(QFile::exists(never));
+}
+
 TEST(Cli, DumpPrintsTheWholeProjectTheSameAfterAResave) {
   const QString folder = testing_support::FreshFolder();
   const QString file = folder + QStringLiteral("game.vz81");

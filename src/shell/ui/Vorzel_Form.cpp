@@ -17,6 +17,7 @@
 #include "model/Project.h"
 #include "model/Resource_List.h"
 #include "model/Resource_Tree.h"
+#include "model/Script_Files.h"
 #include "model/Sprite_Class.h"
 #include "model/ui/Background_Form.h"
 #include "model/ui/Constants_Form.h"
@@ -42,7 +43,6 @@
 #include "script/ui/Script_Form.h"
 #include "script/ui/Trigger_Form.h"
 #include "shell/FileTypes.h"
-#include "shell/Script_Files.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
 #include "shell/Vorzel_Icons.h"
@@ -1449,7 +1449,7 @@ void TMainForm::ImportScripts1Click() {
   }
   m_prefs.ScriptDir = QFileInfo(*chosen).absolutePath();
   m_lastScriptFile = *chosen;
-  shell::ImportScripts(m_project, *chosen);
+  model::ImportScripts(m_project, *chosen);
   UpdateTreeCommands();
 }
 
@@ -1472,7 +1472,7 @@ void TMainForm::ExportScripts1Click() {
   if (node == nullptr || node->res.rkind != model::kKindScripts) {
     node = m_project.tree.TopLevel(model::kKindScripts);
   }
-  shell::ExportScripts(m_project, node, fileName);
+  model::ExportScripts(m_project, node, fileName);
 }
 
 QString TMainForm::ScriptFolder() const {

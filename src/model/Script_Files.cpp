@@ -1,4 +1,4 @@
-#include "shell/Script_Files.h"
+#include "model/Script_Files.h"
 
 #include "model/Project.h"
 #include "model/Resource_Tree.h"
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace shell {
+namespace model {
 
 namespace {
 
@@ -122,4 +122,4 @@ int ImportScripts(model::CProject& project, const QString& fileName) {
                            QFileInfo(fileName).completeBaseName());
 }
 
-}  // namespace shell
+}  // namespace model

@@ -1,4 +1,4 @@
-#include "shell/Script_Files.h"
+#include "model/Script_Files.h"
 
 #include "model/Project.h"
 #include "model/Resource_Tree.h"
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace shell {
+namespace model {
 namespace {
 
 struct ScriptFilesTest : ::testing::Test {
@@ -124,4 +124,4 @@ TEST_F(ScriptFilesTest, ExportAndImportGiveBackTheSameScripts) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace model

@@ -8,7 +8,7 @@ class CProject;
 class CTreeNode;
 }  // namespace model
 
-namespace shell {
+namespace model {
 
 // Script text files (".vzl"): each script a line "#define " + its name, then its text, every
 // line ending in CR LF.
@@ -29,4 +29,4 @@ int ImportScriptLines(model::CProject& project, const QStringList& lines, const 
 // read (the user was told).
 int ImportScripts(model::CProject& project, const QString& fileName);
 
-}  // namespace shell
+}  // namespace model
