@@ -480,6 +480,21 @@ TEST_F(VorzelLogicTest, DroppedProjectsLoadInTurnAndOtherFilesAreIgnored) {
   EXPECT_TRUE(m_ui.Messages().isEmpty());
 }
 
+TEST_F(VorzelLogicTest, DroppedScriptFilesAddTheirScriptsToTheOpenProject) {
+  m_project.Reset(true);
+  const QString scripts = m_ownFolder + QStringLiteral("tools.VZL");
+  {
+    QFile file(scripts);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#define scr_tool\r\nreturn 0;\r\n");
+  }
+  m_logic.DropFiles({scripts});
+  ASSERT_EQ(m_project.scripts.Count(), 1);
+  EXPECT_EQ(m_project.scripts.NameOf(0), QStringLiteral("scr_tool"));
+  EXPECT_EQ(m_closeAll, 0) << "the project stays open";
+  EXPECT_TRUE(m_ui.Questions().isEmpty());
+}
+
 TEST_F(VorzelLogicTest, ModeChangeWithoutChanges) {
   m_project.ClearChanged();
   // A named project is closed only after the user agrees.
