@@ -31,7 +31,6 @@ constexpr int kMarker = 4;
 // Curve segments are cut to the view widened by this, so the wide pen's ends stay outside it
 // while coordinates stay small whatever the path's extent.
 constexpr double kClipMargin = 8;
-constexpr QRgb kXorWhite = 0x00FFFFFF;
 
 model::CPath& PathAt(const model::CResourceList& paths, int index) {
   auto* path = paths.Exists(index) ? paths.GetAs<model::CPath>(index) : nullptr;
@@ -160,26 +159,16 @@ void DrawRuns(QImage& bm, const std::vector<QPolygon>& runs, int radius, QRgb co
   }
 }
 
-// Inverts the colour of the pixels of the grid lines: every multiple of the snaps, counted in
-// room coordinates.
+// The grid lines over the whole view: every multiple of the snaps, counted in room coordinates.
 void XorGrid(QImage& bm, std::int64_t left, std::int64_t top, int hsnap, int vsnap) {
-  uchar* bits = bm.bits();
-  const qsizetype stride = bm.bytesPerLine();
-  const int w = bm.width();
-  const int h = bm.height();
   if (hsnap > 3) {
-    for (std::int64_t x = ((-left) % hsnap + hsnap) % hsnap; x < w; x += hsnap) {
-      for (int y = 0; y < h; ++y) {
-        reinterpret_cast<QRgb*>(bits + y * stride)[x] ^= kXorWhite;
-      }
+    for (std::int64_t x = ((-left) % hsnap + hsnap) % hsnap; x < bm.width(); x += hsnap) {
+      XorColumn(bm, static_cast<int>(x), 0, bm.height() - 1);
     }
   }
   if (vsnap > 3) {
-    for (std::int64_t y = ((-top) % vsnap + vsnap) % vsnap; y < h; y += vsnap) {
-      auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
-      for (int x = 0; x < w; ++x) {
-        line[x] ^= kXorWhite;
-      }
+    for (std::int64_t y = ((-top) % vsnap + vsnap) % vsnap; y < bm.height(); y += vsnap) {
+      XorRow(bm, static_cast<int>(y), 0, bm.width() - 1);
     }
   }
 }

@@ -152,7 +152,7 @@ class CRoomEditor {
 
   // The window's edits of the room; each marks the room changed.
   void Rename(const QString& name);
-  // Runs `change` on the room and marks it changed, when `differs` says it would change it.
+  // Runs `change` on the room and marks it changed (the fields compare before they call it).
   void ChangeRoom(const std::function<void(model::CRoom&)>& change);
   void EditRoomCode();
 

@@ -26,6 +26,22 @@ void XorPixel(QImage& image, int x, int y) {
   row[x] ^= kInvert;
 }
 
+// A line of slope `dydx` through (x0, y0), one pixel per column from column xa to xb, in view
+// pixels; columns outside the picture are skipped without work.
+void XorDiagonal(QImage& image, double x0, double y0, double dydx, double xa, double xb, double ylo,
+                 double yhi) {
+  const int from = std::max(0, static_cast<int>(std::ceil(xa)));
+  const int to = std::min(image.width() - 1, static_cast<int>(std::floor(xb)));
+  for (int x = from; x <= to; ++x) {
+    const double y = y0 + (x - x0) * dydx;
+    if (y >= ylo && y <= yhi) {
+      XorPixel(image, x, static_cast<int>(std::floor(y)));
+    }
+  }
+}
+
+}  // namespace
+
 void XorRow(QImage& image, int y, int x0, int x1) {
   if (y < 0 || y >= image.height()) {
     return;
@@ -48,22 +64,6 @@ void XorColumn(QImage& image, int x, int y0, int y1) {
     reinterpret_cast<QRgb*>(image.scanLine(y))[x] ^= kInvert;
   }
 }
-
-// A line of slope `dydx` through (x0, y0), one pixel per column from column xa to xb, in view
-// pixels; columns outside the picture are skipped without work.
-void XorDiagonal(QImage& image, double x0, double y0, double dydx, double xa, double xb, double ylo,
-                 double yhi) {
-  const int from = std::max(0, static_cast<int>(std::ceil(xa)));
-  const int to = std::min(image.width() - 1, static_cast<int>(std::floor(xb)));
-  for (int x = from; x <= to; ++x) {
-    const double y = y0 + (x - x0) * dydx;
-    if (y >= ylo && y <= yhi) {
-      XorPixel(image, x, static_cast<int>(std::floor(y)));
-    }
-  }
-}
-
-}  // namespace
 
 void XorOutline(QImage& image, const QRect& r, int width) {
   for (int i = 0; i < width; ++i) {

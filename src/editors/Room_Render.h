@@ -53,6 +53,11 @@ class CRoomRenderer {
   QImage m_backdrop;
 };
 
+// Inverts the colours (not the alpha) of the pixels of row `y` from x0 to x1, or of column `x`
+// from y0 to y1, both ends included and clipped to the picture: the editors' XOR lines, which
+// show on any picture and vanish when drawn twice.
+void XorRow(QImage& image, int y, int x0, int x1);
+void XorColumn(QImage& image, int x, int y0, int y1);
 // Inverts the colours (not the alpha) of a rectangle's outline `width` pixels wide inside `r`.
 void XorOutline(QImage& image, const QRect& r, int width);
 

@@ -709,20 +709,15 @@ bool CSpriteEditor::AddFromStrip() {
 // Edit.
 
 bool CSpriteEditor::Undo() {
-  if (!m_undo.Undo(TheSprite)) {
-    return false;
-  }
-  if (ImageIndex < 0 && !TheSprite.Empty()) {
-    ImageIndex = 0;
-    m_changes.selection = true;
-  }
-  IsChanged = true;
-  AfterStateChange();
-  return true;
+  return Restored(m_undo.Undo(TheSprite));
 }
 
 bool CSpriteEditor::Redo() {
-  if (!m_undo.Redo(TheSprite)) {
+  return Restored(m_undo.Redo(TheSprite));
+}
+
+bool CSpriteEditor::Restored(bool done) {
+  if (!done) {
     return false;
   }
   if (ImageIndex < 0 && !TheSprite.Empty()) {

@@ -353,6 +353,8 @@ class CSpriteEditor {
  private:
   bool Change(const std::function<bool(TEditSprite&)>& apply);
   void AfterStateChange();
+  // After an undo or redo (`done` when there was one): the selection and the changed state.
+  bool Restored(bool done);
   void TooLarge() const;
   TFrameProgress StartProgress(std::optional<platform::ScopedProgress>& scope, const QString& text,
                                std::int64_t pixels, std::int32_t frames) const;

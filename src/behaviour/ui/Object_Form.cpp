@@ -82,10 +82,7 @@ QWidget* TObjectForm::MakeProperties() {
     m_editor->Rename(name);
     setWindowTitle(m_editor->Title());
   });
-  auto* name = new QHBoxLayout;
-  name->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
-  name->addWidget(m_name, 1);
-  column->addLayout(name);
+  column->addLayout(platform::NameRow(m_name));
 
   column->addWidget(platform::PlainLabel(QStringLiteral("Sprite")));
   m_sprite = new QPushButton;

@@ -67,10 +67,7 @@ QWidget* TTimeLineForm::MakeMoments() {
     m_editor->Rename(name);
     setWindowTitle(m_editor->Title());
   });
-  auto* name = new QHBoxLayout;
-  name->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
-  name->addWidget(m_name, 1);
-  column->addLayout(name);
+  column->addLayout(platform::NameRow(m_name));
 
   m_moments = new QListWidget;
   m_moments->setObjectName(QStringLiteral("MomentList"));

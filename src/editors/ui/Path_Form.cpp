@@ -263,10 +263,7 @@ QWidget* TPathForm::BuildSide() {
     m_editor.Rename(name);
     ShowTitle();
   });
-  auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
-  nameRow->addWidget(m_name, 1);
-  column->addLayout(nameRow);
+  column->addLayout(platform::NameRow(m_name));
 
   auto* kindGroup = new QGroupBox(QStringLiteral(" connection kind "));
   auto* kindLayout = new QVBoxLayout(kindGroup);

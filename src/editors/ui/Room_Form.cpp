@@ -378,8 +378,7 @@ QAction* TRoomForm::AddCommand(QWidget* bar, ERoomCommand command, const QString
   return action;
 }
 
-void TRoomForm::MakeToolBar(QWidget* holder) {
-  auto* bar = static_cast<QToolBar*>(holder);
+void TRoomForm::MakeToolBar(QToolBar* bar) {
   m_ok = bar->addAction(QStringLiteral("Close the form, saving the changes"));
   connect(m_ok, &QAction::triggered, this, &TRoomForm::CloseKeepingChanges);
   bar->addSeparator();

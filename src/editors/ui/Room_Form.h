@@ -20,6 +20,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
+class QToolBar;
 
 namespace model {
 class CProject;
@@ -103,7 +104,7 @@ class TRoomForm : public QWidget {
   QWidget* MakeTilesPage();
   QWidget* MakeBackgroundsPage();
   QWidget* MakeViewsPage();
-  void MakeToolBar(QWidget* holder);
+  void MakeToolBar(QToolBar* bar);
   QAction* AddCommand(QWidget* bar, ERoomCommand command, const QString& tip,
                       const QKeySequence& key = {});
   platform::TNumberField* Number(int minimum, int maximum,

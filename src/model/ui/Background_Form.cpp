@@ -59,9 +59,7 @@ TBackgroundForm::TBackgroundForm(CResourceList& backgrounds, int index, bool adv
       m_advanced(advancedMode) {
   m_name = new QLineEdit;
   connect(m_name, &QLineEdit::textEdited, this, &TBackgroundForm::Rename);
-  auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
-  nameRow->addWidget(m_name);
+  QHBoxLayout* nameRow = platform::NameRow(m_name);
 
   auto* load = new QPushButton(QStringLiteral("&Load Background"));
   connect(load, &QPushButton::clicked, this, &TBackgroundForm::LoadBackground);

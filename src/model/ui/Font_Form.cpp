@@ -83,9 +83,7 @@ TFontForm::TFontForm(CResourceList& fonts, int index, QWidget* parent)
   previewArea->setMinimumHeight(80);
   previewArea->setWidget(m_preview);
 
-  auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
-  nameRow->addWidget(m_name);
+  QHBoxLayout* nameRow = platform::NameRow(m_name);
 
   auto* fontGroup = new QGroupBox(QStringLiteral(" Font "));
   auto* fontGrid = new QGridLayout(fontGroup);

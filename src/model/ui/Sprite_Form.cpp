@@ -436,9 +436,7 @@ TSpriteForm::TSpriteForm(CResourceList& sprites, int index, bool advancedMode, b
   m_savesprite.Assign(m_sprite);
   m_name = new QLineEdit;
   connect(m_name, &QLineEdit::textEdited, this, &TSpriteForm::Rename);
-  auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
-  nameRow->addWidget(m_name);
+  QHBoxLayout* nameRow = platform::NameRow(m_name);
 
   auto* load = new QPushButton(QStringLiteral("&Load"));
   load->setObjectName(QStringLiteral("LoadSprite"));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
@@ -30,6 +31,13 @@ QVBoxLayout* ColumnLayout(QWidget* widget) {
   auto* layout = new QVBoxLayout(widget);
   layout->setAlignment(Qt::AlignTop);
   return layout;
+}
+
+QHBoxLayout* NameRow(QLineEdit* name) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(PlainLabel(QStringLiteral("&Name:"), name));
+  row->addWidget(name);
+  return row;
 }
 
 void CloseEditorWindow(QWidget* form) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -22,6 +23,10 @@ QLabel* PlainLabel(const QString& text, QWidget* buddy = nullptr);
 // A column layout for a page or group that places its controls from the top and leaves the
 // spare height below them.
 QVBoxLayout* ColumnLayout(QWidget* widget);
+
+// The "&Name:" row of a resource window: the label, then `name` (a field grows to the spare
+// width); callers may add more to the row.
+QHBoxLayout* NameRow(QLineEdit* name);
 
 // Closes an editor window: its sub-window frame when it sits in one, else the widget itself.
 void CloseEditorWindow(QWidget* form);

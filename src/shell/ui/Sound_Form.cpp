@@ -149,9 +149,7 @@ TSoundForm::TSoundForm(model::CResourceList& sounds, int index, CSoundPreview& e
   levelsLayout->addWidget(m_pan, 1, 1);
 
   auto* left = new QVBoxLayout;
-  auto* nameRow = new QHBoxLayout;
-  nameRow->addWidget(platform::PlainLabel(QStringLiteral("&Name:"), m_name));
-  nameRow->addWidget(m_name);
+  QHBoxLayout* nameRow = platform::NameRow(m_name);
   left->addLayout(nameRow);
   left->addWidget(load);
   auto* playRow = new QHBoxLayout;
