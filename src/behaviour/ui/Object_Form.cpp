@@ -253,7 +253,11 @@ void TObjectForm::FillSprite() {
   m_sprite->setText(record != nullptr ? m_project.sprites.NameOf(sprite)
                                       : QStringLiteral("<no sprite>"));
   m_sprite->setIcon(record != nullptr ? QIcon(QPixmap::fromImage(record->GetIcon())) : QIcon());
-  m_editSprite->setVisible(record != nullptr);
+  if (m_editSprite->isVisibleTo(this) != (record != nullptr)) {
+    m_editSprite->setVisible(record != nullptr);
+    // The window grows to hold the shown button.
+    platform::FitToContents(this);
+  }
 }
 
 void TObjectForm::FillEvents() {

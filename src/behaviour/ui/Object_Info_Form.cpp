@@ -75,14 +75,22 @@ void TDocumentForm::Build(QWidget* content) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QToolBar;
-  bar->addAction(platform::DrawnIcon(DrawClose), QStringLiteral("Close"), this,
-                 [this] { platform::CloseEditorWindow(this); });
-  bar->addAction(platform::DrawnIcon(DrawPrint), QStringLiteral("Print"), this,
-                 &TDocumentForm::PrintDocument);
-  bar->addAction(platform::DrawnIcon(DrawSave), QStringLiteral("Save"), this,
-                 &TDocumentForm::SaveDocument);
+  m_tools = {
+      bar->addAction(QStringLiteral("Close"), this, [this] { platform::CloseEditorWindow(this); }),
+      bar->addAction(QStringLiteral("Print"), this, &TDocumentForm::PrintDocument),
+      bar->addAction(QStringLiteral("Save"), this, &TDocumentForm::SaveDocument)};
+  ApplyIcons();
   column->addWidget(bar);
   column->addWidget(content, 1);
+}
+
+void TDocumentForm::ApplyIcons() {
+  const platform::Drawing drawings[] = {DrawClose, DrawPrint, DrawSave};
+  for (std::size_t i = 0; i < m_tools.size(); ++i) {
+    if (m_tools[i] != nullptr) {
+      m_tools[i]->setIcon(platform::DrawnIcon(drawings[i]));
+    }
+  }
 }
 
 void TDocumentForm::PrintDocument() {
@@ -97,6 +105,9 @@ void TDocumentForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
     m_rebuild->start();
+  } else if (event->type() == QEvent::PaletteChange) {
+    // The pictures keep their strokes on dark windows.
+    ApplyIcons();
   }
 }
 

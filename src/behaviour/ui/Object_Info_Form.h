@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
+
+class QAction;
 class QPrinter;
 class QTextBrowser;
 class QTextEdit;
@@ -35,7 +38,10 @@ class TDocumentForm : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  void ApplyIcons();
+
   QTimer* m_rebuild = nullptr;
+  std::array<QAction*, 3> m_tools{};
 };
 
 // The "Object Information" window: what one object (or every object, for index -1) is and does.

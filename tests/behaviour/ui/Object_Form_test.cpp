@@ -30,6 +30,7 @@ namespace behaviour {
 namespace {
 
 using testing_support::Child;
+using testing_support::LaidOutInFull;
 
 // A library of a plain action (1), nothing to ask when placed (interface 1), a block begin (2)
 // and end (3), so placed actions need no dialog.
@@ -86,7 +87,7 @@ TEST_F(ObjectFormTest, ShowsTheObjectItsEventsAndIndentedActions) {
   EXPECT_EQ(actions.item(0)->text(), QStringLiteral("Jump to 1"));
   EXPECT_EQ(actions.item(2)->data(Qt::UserRole).toInt(), 16) << "inside the block";
   EXPECT_EQ(actions.item(4)->data(Qt::UserRole).toInt(), 0) << "the block's end";
-  EXPECT_TRUE(testing_support::LaidOutInFull(form));
+  EXPECT_TRUE(LaidOutInFull(form));
   testing_support::SaveScreenshots(*form.parentWidget(), QStringLiteral("object-editor"));
 }
 
@@ -101,6 +102,7 @@ TEST_F(ObjectFormTest, PropertiesPaletteAndClipboardChangeTheObject) {
   Child<QPushButton>(form, "SpriteName")->click();
   EXPECT_EQ(Ball().o_spriteindex, sprite);
   EXPECT_TRUE(Child<QPushButton>(form, "EditSpriteBtn")->isVisible());
+  EXPECT_TRUE(LaidOutInFull(form)) << "with the Edit button shown";
 
   // A palette click appends to the selected event.
   form.findChild<TActionPalette*>()->ActionClicked(20001, 1);
@@ -111,6 +113,7 @@ TEST_F(ObjectFormTest, PropertiesPaletteAndClipboardChangeTheObject) {
   form.Actions().List().SetCurrent(-1);
   form.Actions().PasteLines();
   EXPECT_EQ(form.Actions().item(6)->text(), QStringLiteral("Jump to 1"));
+  EXPECT_TRUE(LaidOutInFull(form));
   EXPECT_TRUE(form.Editor().IsChanged());
 
   // Closing with No gives the object back as it was.
@@ -138,6 +141,7 @@ TEST_F(ObjectFormTest, PaletteDropsGoWhereThePointerIsAndWithoutAnEventSayWhy) {
   // Without an event the palette says what to do first.
   ui.ReplyYesNo(true);
   form.DeleteEvent();
+  EXPECT_TRUE(LaidOutInFull(form)) << "without events";
   form.findChild<TActionPalette*>()->ActionClicked(20001, 1);
   EXPECT_EQ(ui.Messages(), QStringList{QStringLiteral(
                                "You need to select or add an event before you can add actions.")});

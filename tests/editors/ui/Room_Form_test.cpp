@@ -116,6 +116,12 @@ TEST_F(RoomFormTest, OpensWithItsTabsAndAddsInstancesWithTheMouse) {
   QTest::keyClicks(name, QStringLiteral("level1"));
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Room Properties: level1"));
   EXPECT_TRUE(LaidOutInFull(form));
+  for (int page = 0; page < kRoomPages; ++page) {
+    tabs->setCurrentIndex(page);
+    EXPECT_TRUE(LaidOutInFull(form)) << "page " << page;
+    testing_support::SaveScreenshots(*form.parentWidget(),
+                                     QStringLiteral("room-editor-page%1").arg(page));
+  }
 }
 
 TEST_F(RoomFormTest, SimpleModeHidesTilesViewsAndTheAdvancedFields) {
