@@ -66,7 +66,6 @@ TObjectForm::TObjectForm(model::CProject& project, int index, platform::Preferen
   m_palette = new TActionPalette(ActionLibraries(), prefs.Advanced);
   row->addWidget(m_palette);
   connect(m_palette, &TActionPalette::ActionClicked, m_actions, &TActionListView::AddFromPalette);
-  connect(m_actions, &TActionListView::Changed, this, [this] { FillEvents(); });
   Refresh();
 }
 

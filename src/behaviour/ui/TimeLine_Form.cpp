@@ -37,9 +37,6 @@ TTimeLineForm::TTimeLineForm(model::CProject& project, int index, platform::Pref
   m_palette->setObjectName(QStringLiteral("ActionPalette"));
   row->addWidget(m_palette);
   connect(m_palette, &TActionPalette::ActionClicked, m_actions, &TActionListView::AddFromPalette);
-  // The list says Changed also for a cancelled edit; what changed is already marked through the
-  // editor's action list, so only the commands that depend on the moments need a look.
-  connect(m_actions, &TActionListView::Changed, this, &TTimeLineForm::FillMoments);
   m_name->setText(m_editor->Name());
   setWindowTitle(m_editor->Title());
   FillMoments();
