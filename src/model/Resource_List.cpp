@@ -136,6 +136,17 @@ CRecord* CResourceList::Get(int index) const {
   return ValidIndex(index) ? m_slots[static_cast<std::size_t>(index)].record.get() : nullptr;
 }
 
+std::unique_ptr<CRecord> CResourceList::NewRecord() const {
+  return m_factory ? m_factory() : nullptr;
+}
+
+void CResourceList::PutRecord(int index, std::unique_ptr<CRecord> record) {
+  if (Exists(index) && record != nullptr) {
+    m_slots[static_cast<std::size_t>(index)].record = std::move(record);
+    m_changed = true;
+  }
+}
+
 QString CResourceList::NameOf(int index) const {
   if (m_kind == kKindObjects) {
     if (index == kObjectSelf) {

@@ -62,6 +62,12 @@ class CResourceList {
   int Count() const { return static_cast<int>(m_slots.size()); }
   bool Exists(int index) const;
   CRecord* Get(int index) const;
+  // A cleared record of the kind, to be read from elsewhere; nullptr when the kind cannot hold
+  // records.
+  std::unique_ptr<CRecord> NewRecord() const;
+  // Takes `record` (one of NewRecord's) as the content of an existing resource; its name and
+  // time stay. Nothing happens for an invalid or deleted index.
+  void PutRecord(int index, std::unique_ptr<CRecord> record);
   template <typename T>
   T* GetAs(int index) const {
     return static_cast<T*>(Get(index));

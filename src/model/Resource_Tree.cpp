@@ -24,9 +24,6 @@ constexpr std::int32_t kSectionVersion = 700;
 // A dragged node travels as its address, which is only meaningful inside this process; the
 // tree checks that the address is one of its own nodes before using it.
 const QString kNodeMimeType = QStringLiteral("application/x-vorzel-tree-node");
-// Deeper nesting than this is no tree a person made; refusing it keeps hostile files from
-// exhausting the stack.
-constexpr int kMaxDepth = 256;
 // rtype, rkind, index, text count and child count.
 constexpr std::size_t kSmallestNode = 20;
 
@@ -51,13 +48,6 @@ std::unique_ptr<CTreeNode> MakeNode(std::int32_t rtype, std::int32_t rkind, std:
 std::unique_ptr<CTreeNode> FreshTopLevel(int kind) {
   const bool single = kind == kKindGameInfo || kind == kKindSettings || kind == kKindExtensions;
   return MakeNode(single ? CResource::kLeaf : CResource::kTopLevel, kind, 0, KindCaption(kind));
-}
-
-QString Escaped(const QString& text) {
-  QString escaped = text;
-  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  escaped.replace(QLatin1Char('/'), QStringLiteral("\\/"));
-  return escaped;
 }
 
 void WriteNode(CStream& str, const CTreeNode& node) {
@@ -411,12 +401,19 @@ std::vector<std::int32_t> CResourceTree::RoomOrder() const {
   return order;
 }
 
+QString CResourceTree::EscapePathText(const QString& text) {
+  QString escaped = text;
+  escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  escaped.replace(QLatin1Char('/'), QStringLiteral("\\/"));
+  return escaped;
+}
+
 QString CResourceTree::PathOf(const CTreeNode* leaf) {
-  QString path = Escaped(leaf->text);
+  QString path = EscapePathText(leaf->text);
   for (const CTreeNode* group = leaf->m_parent;
        group != nullptr && !group->IsTopLevel() && group->m_parent != nullptr;
        group = group->m_parent) {
-    path = Escaped(group->text) + QLatin1Char('/') + path;
+    path = EscapePathText(group->text) + QLatin1Char('/') + path;
   }
   return QLatin1Char('/') + path;
 }
@@ -435,47 +432,71 @@ void CResourceTree::WritePaths(CStream& str, int kind) const {
   str.WriteInteger(-1);
 }
 
-CTreeNode* CResourceTree::CreateFromPath(CTreeNode* node, int kind, const QString& path) {
-  if (node == nullptr || !path.startsWith(QLatin1Char('/'))) {
-    return nullptr;
+QStringList CResourceTree::SplitPath(const QString& path) {
+  QStringList components;
+  if (!path.startsWith(QLatin1Char('/'))) {
+    return components;
   }
   QString component;
-  qsizetype i = 1;
-  for (; i < path.size() && path[i] != QLatin1Char('/'); ++i) {
+  for (qsizetype i = 1; i < path.size(); ++i) {
+    if (path[i] == QLatin1Char('/')) {
+      components << component;
+      component.clear();
+      continue;
+    }
     if (path[i] == QLatin1Char('\\') && i + 1 < path.size()) {
       ++i;
     }
     component += path[i];
   }
-  if (i >= path.size()) {
-    CTreeNode* leaf = AddAtNode(node, CResource::kLeaf, kind);
-    if (leaf != nullptr && leaf->text != component) {
-      leaf->text = component;
-      const QModelIndex index = IndexOf(leaf);
-      if (index.isValid()) {
-        Q_EMIT dataChanged(index, index);
+  components << component;
+  return components;
+}
+
+int CResourceTree::DepthOf(const CTreeNode* node) {
+  int depth = 0;
+  for (; node != nullptr && !node->IsTopLevel() && node->m_parent != nullptr;
+       node = node->m_parent) {
+    ++depth;
+  }
+  return depth;
+}
+
+CTreeNode* CResourceTree::CreateFromPath(CTreeNode* node, int kind, const QString& path) {
+  const QStringList components = SplitPath(path);
+  if (node == nullptr || components.isEmpty() ||
+      DepthOf(node) + components.size() > kMaxTreeDepth) {
+    return nullptr;
+  }
+  for (qsizetype c = 0; c + 1 < components.size(); ++c) {
+    CTreeNode* group = nullptr;
+    for (int row = node->ChildCount() - 1; row >= 0 && group == nullptr; --row) {
+      CTreeNode* child = node->Child(row);
+      if (child->res.rtype == CResource::kGroup && child->text == components[c]) {
+        group = child;
       }
     }
-    return leaf;
+    if (group == nullptr) {
+      auto made = MakeNode(CResource::kGroup, kind, 0, components[c]);
+      group = made.get();
+      Insert(node, node->ChildCount(), std::move(made));
+      MarkChanged();
+    }
+    node = group;
   }
-  CTreeNode* group = nullptr;
-  for (int row = node->ChildCount() - 1; row >= 0 && group == nullptr; --row) {
-    CTreeNode* child = node->Child(row);
-    if (child->res.rtype == CResource::kGroup && child->text == component) {
-      group = child;
+  CTreeNode* leaf = AddAtNode(node, CResource::kLeaf, kind);
+  if (leaf != nullptr && leaf->text != components.back()) {
+    leaf->text = components.back();
+    const QModelIndex index = IndexOf(leaf);
+    if (index.isValid()) {
+      Q_EMIT dataChanged(index, index);
     }
   }
-  if (group == nullptr) {
-    auto made = MakeNode(CResource::kGroup, kind, 0, component);
-    group = made.get();
-    Insert(node, node->ChildCount(), std::move(made));
-    MarkChanged();
-  }
-  return CreateFromPath(group, kind, path.mid(i));
+  return leaf;
 }
 
 std::unique_ptr<CTreeNode> CResourceTree::ReadNode(CStream& str, int depth) {
-  if (depth > kMaxDepth) {
+  if (depth > kMaxTreeDepth) {
     return nullptr;
   }
   const std::int32_t rtype = str.ReadInteger();

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -100,9 +101,20 @@ class CResourceTree : public QAbstractItemModel {
   static QString PathOf(const CTreeNode* leaf);
   // Each leaf of the kind in depth-first order as path and index, then "" and -1.
   void WritePaths(CStream& str, int kind) const;
+  // A node text as a path component: '/' and '\' preceded by '\'.
+  static QString EscapePathText(const QString& text);
+  // The texts a path names, its escapes undone; empty when it does not start with '/'.
+  static QStringList SplitPath(const QString& path);
+  // How many levels below its top-level entry `node` lies (the entry itself is 0).
+  static int DepthOf(const CTreeNode* node);
   // Creates the groups a path names below `node` (reusing the last group of the same text) and
-  // a resource leaf for its last component; nullptr when the path does not start with '/'.
+  // a resource leaf for its last component; nullptr when the path does not start with '/' or
+  // its leaf would lie deeper than kMaxTreeDepth.
   CTreeNode* CreateFromPath(CTreeNode* node, int kind, const QString& path);
+
+  // Deeper nesting than this is no tree a person made; refusing it keeps hostile files from
+  // exhausting the stack of the reader.
+  static constexpr int kMaxTreeDepth = 256;
 
   bool Changed() const { return m_changed; }
   void SetChanged(bool changed) { m_changed = changed; }

@@ -23,6 +23,7 @@ using model::CResourceList;
 using model::CStream;
 using project_generator::kAcceptedVersions;
 using project_generator::ProjectGenerator;
+using testing_support::FirstDifference;
 using testing_support::FreshFolder;
 using testing_support::ReadWholeFile;
 using testing_support::WriteWholeFile;
@@ -63,16 +64,6 @@ std::map<std::string, QByteArray> Records(CProject& project) {
     }
   }
   return records;
-}
-
-// Where two byte strings first differ, for a message that can be acted on.
-std::string FirstDifference(const QByteArray& a, const QByteArray& b) {
-  qsizetype at = 0;
-  while (at < a.size() && at < b.size() && a[at] == b[at]) {
-    ++at;
-  }
-  return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
-         ", first difference at byte " + std::to_string(at);
 }
 
 void ExpectSameRecords(CProject& first, CProject& second) {

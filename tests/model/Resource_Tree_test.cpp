@@ -398,6 +398,14 @@ TEST_F(ResourceTreeTest, PathsEscapeSlashesAndCreateGroups) {
   EXPECT_EQ(y->Parent(), x->Parent()) << "existing groups are reused";
   EXPECT_EQ(CResourceTree::PathOf(y), QStringLiteral("/grp/sub/y"));
   EXPECT_EQ(other.tree.CreateFromPath(scripts, kKindScripts, QStringLiteral("no-slash")), nullptr);
+  // The reader refuses trees deeper than this, so a project holding one could not be read back.
+  const QString deepest = QStringLiteral("/g").repeated(CResourceTree::kMaxTreeDepth - 1) + "/x";
+  CTreeNode* deep = other.tree.CreateFromPath(scripts, kKindScripts, deepest);
+  ASSERT_NE(deep, nullptr);
+  EXPECT_EQ(CResourceTree::DepthOf(deep), CResourceTree::kMaxTreeDepth);
+  const int resources = other.scripts.Count();
+  EXPECT_EQ(other.tree.CreateFromPath(scripts, kKindScripts, "/g" + deepest), nullptr);
+  EXPECT_EQ(other.scripts.Count(), resources) << "nothing made";
 
   CStream single;
   Tree().WritePaths(single, kKindGameInfo);
