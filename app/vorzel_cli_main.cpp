@@ -16,6 +16,7 @@
 #include "script/Script_Names.h"
 #include "script/project/Package_Names.h"
 #include "script/project/Project_Check.h"
+#include "shell/Resource_Export.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -49,13 +51,20 @@ void PrintUsage(std::FILE* to) {
       "  build FILE OUT   load a project with the program's action libraries and write it as\n"
       "                   a stand-alone game executable OUT; exit 1 when the project does not\n"
       "                   load or the game cannot be written\n"
-      "  import PROJECT FILE.vzl OUT\n"
-      "                   load PROJECT, add the scripts of the script file and save the result\n"
-      "                   as OUT; exit 1, writing nothing, when a file does not read or holds\n"
-      "                   no scripts\n"
-      "  export PROJECT FILE.vzl\n"
-      "                   load PROJECT and write all its scripts as a script file; exit 1 when\n"
-      "                   the project does not load or the file cannot be written\n"
+      "  import PROJECT FILE OUT [--rule 1..4] [--group]\n"
+      "                   load PROJECT, import FILE and save the result as OUT. A script file\n"
+      "                   (.vzl) adds its scripts; a resource file (.vzres) merges everything it\n"
+      "                   holds by name, a name the project has settled by --rule: 1 keep the\n"
+      "                   original, 2 always replace, 3 keep the last changed (the default),\n"
+      "                   4 keep both; --group puts new resources in a group named after the\n"
+      "                   file. Exit 1, writing nothing, when a file does not read\n"
+      "  export PROJECT FILE [--kinds LIST]\n"
+      "                   load PROJECT and write FILE: all its scripts as a script file (.vzl),\n"
+      "                   or a resource file (.vzres) of the comma-separated LIST of sprites,\n"
+      "                   sounds, backgrounds, paths, scripts, fonts, timelines, objects, rooms,\n"
+      "                   constants, includedfiles, extensions, triggers, gameinfo, settings\n"
+      "                   (all by default); exit 1 when the project does not load or the file\n"
+      "                   cannot be written\n"
       "  packages         print the installed extension packages as JSON\n"
       "  package-info FILE.vex\n"
       "                   read an extension package file and print it as JSON, function ids\n"
@@ -82,28 +91,114 @@ bool IsScriptFile(const QString& name) {
   return name.endsWith(QStringLiteral(".vzl"), Qt::CaseInsensitive);
 }
 
-int ImportScriptFile(const QString& in, const QString& scripts, const QString& out) {
-  model::CProject& project = model::Project();
-  if (!IsScriptFile(scripts)) {
-    std::fputs("only script files (.vzl) can be imported\n", stderr);
-    return 1;
-  }
-  if (!model::LoadProject(in, project, Context()) || model::ImportScripts(project, scripts) <= 0) {
-    return 1;
-  }
-  return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
+bool IsResourceFile(const QString& name) {
+  return name.endsWith(QStringLiteral(".vzres"), Qt::CaseInsensitive);
 }
 
-int ExportScriptFile(const QString& in, const QString& scripts) {
+// The parts of a resource file by the names the command line gives them, in the file's order.
+const QStringList& PartNames() {
+  static const QStringList names{"sprites",  "sounds",    "backgrounds",   "paths",
+                                 "scripts",  "fonts",     "timelines",     "objects",
+                                 "rooms",    "constants", "includedfiles", "extensions",
+                                 "triggers", "gameinfo",  "settings"};
+  return names;
+}
+
+// Options after the fixed arguments; false on one that is not known or not whole.
+struct FileOptions {
+  std::optional<int> rule;
+  bool group = false;
+  std::optional<shell::TResourceParts> parts;
+};
+
+bool ReadOptions(const QStringList& args, FileOptions& options) {
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == QStringLiteral("--group")) {
+      options.group = true;
+    } else if (args[i] == QStringLiteral("--rule") && i + 1 < args.size()) {
+      bool number = false;
+      options.rule = args[++i].toInt(&number);
+      if (!number || *options.rule < 1 || *options.rule > 4) {
+        return false;
+      }
+    } else if (args[i] == QStringLiteral("--kinds") && i + 1 < args.size()) {
+      options.parts.emplace();
+      for (const QString& name : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype part = PartNames().indexOf(name.trimmed());
+        if (part < 0) {
+          return false;
+        }
+        options.parts->set(static_cast<std::size_t>(part));
+      }
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+shell::RResourceContext ResourceContext() {
+  return {&behaviour::ExtensionPackages(), {}};
+}
+
+int ImportFile(const QString& in, const QString& file, const QString& out,
+               const FileOptions& options) {
   model::CProject& project = model::Project();
-  if (!IsScriptFile(scripts)) {
-    std::fputs("only script files (.vzl) can be exported\n", stderr);
+  const bool scripts = IsScriptFile(file);
+  if (!scripts && !IsResourceFile(file)) {
+    std::fputs("only resource files (.vzres) and script files (.vzl) can be imported\n", stderr);
+    return 1;
+  }
+  if (scripts && (options.rule || options.group)) {
+    std::fputs("--rule and --group are for resource files\n", stderr);
     return 1;
   }
   if (!model::LoadProject(in, project, Context())) {
     return 1;
   }
-  return model::ExportScripts(project, project.tree.TopLevel(model::kKindScripts), scripts) ? 0 : 1;
+  if (scripts) {
+    if (model::ImportScripts(project, file) <= 0) {
+      return 1;
+    }
+  } else {
+    QString reason;
+    const auto choose = [&options](shell::RImportChoice& choice) {
+      choice.rule = static_cast<shell::EConflictRule>(options.rule.value_or(3));
+      choice.newGroup = options.group;
+      return true;
+    };
+    if (!shell::ImportResources(project, file, choose, ResourceContext(), &reason)) {
+      if (!reason.isEmpty()) {
+        std::fprintf(stderr, "reason: %s\n", reason.toUtf8().constData());
+      }
+      return 1;
+    }
+  }
+  return model::SaveProject(out, project, Context(), {}) ? 0 : 1;
+}
+
+int ExportFile(const QString& in, const QString& file, const FileOptions& options) {
+  model::CProject& project = model::Project();
+  const bool scripts = IsScriptFile(file);
+  if (!scripts && !IsResourceFile(file)) {
+    std::fputs("only resource files (.vzres) and script files (.vzl) can be exported\n", stderr);
+    return 1;
+  }
+  if (scripts && options.parts) {
+    std::fputs("--kinds is for resource files\n", stderr);
+    return 1;
+  }
+  if (!model::LoadProject(in, project, Context())) {
+    return 1;
+  }
+  if (scripts) {
+    return model::ExportScripts(project, project.tree.TopLevel(model::kKindScripts), file) ? 0 : 1;
+  }
+  const auto choose = [&options](shell::TResourceParts& parts) {
+    parts = options.parts.value_or(parts);
+    return true;
+  };
+  return shell::ExportResources(project, file, choose, ResourceContext()) ? 0 : 1;
 }
 
 QJsonObject PackageJson(const behaviour::CExtensionPackage& p) {
@@ -358,11 +453,14 @@ int main(int argc, char** argv) {
   if (command == QStringLiteral("resave") && args.size() == 3) {
     return Resave(args[1], args[2]);
   }
-  if (command == QStringLiteral("import") && args.size() == 4) {
-    return ImportScriptFile(args[1], args[2], args[3]);
+  FileOptions options;
+  if (command == QStringLiteral("import") && args.size() >= 4 &&
+      ReadOptions(args.mid(4), options) && !options.parts) {
+    return ImportFile(args[1], args[2], args[3], options);
   }
-  if (command == QStringLiteral("export") && args.size() == 3) {
-    return ExportScriptFile(args[1], args[2]);
+  if (command == QStringLiteral("export") && args.size() >= 3 &&
+      ReadOptions(args.mid(3), options) && !options.rule && !options.group) {
+    return ExportFile(args[1], args[2], options);
   }
   if (command == QStringLiteral("packages") && args.size() == 1) {
     return Packages();

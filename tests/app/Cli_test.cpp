@@ -110,6 +110,57 @@ TEST(Cli, ScriptFilesAreImportedIntoACopyAndExported) {
   EXPECT_FALSE(QFile::exists(never));
 }
 
+TEST(Cli, ResourceFilesMoveResourcesBetweenProjects) {
+  const QString folder = testing_support::FreshFolder();
+  const QString source = folder + QStringLiteral("source.vz81");
+  {
+    platform::RecordingUi quiet;
+    platform::ScopedUi installed(quiet);
+    model::CProject project;
+    for (const char* name : {"scr_a", "scr_b"}) {
+      model::CTreeNode* leaf = project.tree.AddAtNode(project.tree.TopLevel(model::kKindScripts),
+                                                      model::CResource::kLeaf, model::kKindScripts);
+      project.tree.RenameNode(leaf, QString::fromUtf8(name));
+    }
+    project.constants.Append(QStringLiteral("SPEED"), QStringLiteral("4"));
+    ASSERT_TRUE(model::SaveProject(source, project, {}, {}));
+  }
+  const QString scriptsOnly = folder + QStringLiteral("level1.vzres");
+  const CliRun exported = Cli({QStringLiteral("export"), source, scriptsOnly,
+                               QStringLiteral("--kinds"), QStringLiteral("scripts")});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+
+  const QString empty = folder + QStringLiteral("empty.vz81");
+  ASSERT_EQ(Cli({QStringLiteral("new"), empty}).exitCode, 0);
+  const QString out = folder + QStringLiteral("out.vz81");
+  const CliRun imported =
+      Cli({QStringLiteral("import"), empty, scriptsOnly, out, QStringLiteral("--rule"),
+           QStringLiteral("4"), QStringLiteral("--group")});
+  ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+  const QJsonObject info = QJsonDocument::fromJson(Cli({QStringLiteral("info"), out}).out).object();
+  EXPECT_EQ(info[QStringLiteral("scripts")].toArray(),
+            (QJsonArray{QStringLiteral("scr_a"), QStringLiteral("scr_b")}));
+  EXPECT_EQ(info[QStringLiteral("constants")].toArray(), QJsonArray()) << "not exported";
+
+  // A foreign file: the message and why on standard error, exit 1, nothing written.
+  const QString never = folder + QStringLiteral("never.vz81");
+  const CliRun refused = Cli({QStringLiteral("import"), empty, source, never});
+  EXPECT_EQ(refused.exitCode, 1);
+  const QString foreign = folder + QStringLiteral("foreign.vzres");
+  QFile::copy(source, foreign);
+  const CliRun damaged = Cli({QStringLiteral("import"), empty, foreign, never});
+  EXPECT_EQ(damaged.exitCode, 1);
+  EXPECT_TRUE(damaged.err.contains("Unexpected error occured while importing resources.\nreason: "))
+      << damaged.err.toStdString();
+  EXPECT_FALSE(QFile::exists(never));
+  for (const QStringList& wrong :
+       {QStringList{"import", empty, foreign, never, "--rule", "5"},
+        QStringList{"export", source, scriptsOnly, "--kinds", "sprites,nothing"},
+        QStringList{"export", source, scriptsOnly, "--group"}}) {
+    EXPECT_EQ(Cli(wrong).exitCode, 2) << wrong.join(' ').toStdString();
+  }
+}
+
 TEST(Cli, DumpPrintsTheWholeProjectTheSameAfterAResave) {
   const QString folder = testing_support::FreshFolder();
   const QString file = folder + QStringLiteral("game.vz81");
