@@ -48,6 +48,7 @@
 #include "shell/Vorzel_Icons.h"
 #include "shell/ui/Help_Form.h"
 #include "shell/ui/Preferences_Form.h"
+#include "shell/ui/Resource_Forms.h"
 #include "shell/ui/Sound_Form.h"
 
 #include <QApplication>
@@ -138,6 +139,20 @@ class CResourceIcons {
 namespace {
 
 const QString kScriptFilter = QStringLiteral("Script Files (*.vzl)");
+const QString kResourceFilter = QStringLiteral("Vorzel Resource Files (*.vzres)");
+const QString kResourceFile = QStringLiteral("game.vzres");
+
+// A file name the user typed without an extension gets the dialog's.
+QString WithExtension(const QString& fileName, const QString& extension) {
+  return platform::ExtractFileExt(platform::ExtractFileName(fileName)).isEmpty()
+             ? fileName + extension
+             : fileName;
+}
+
+shell::RResourceContext ResourceContext() {
+  return {&behaviour::ExtensionPackages(),
+          [] { behaviour::ReloadPackageLibraries(platform::ProgramFolder()); }};
+}
 
 // Draws the tree's nodes: roots bold, folder icons that open while expanded with children, and
 // the pictures of sprites and backgrounds.
@@ -345,8 +360,10 @@ void TMainForm::BuildActions() {
   MakeAction("SaveAs1", QStringLiteral("Save &As..."), {}, &F::SaveAs1Click);
   MakeAction("Createstandalone1", QStringLiteral("Create &Executable..."), {},
              &F::Createstandalone1Click);
-  MakeAction("ImportResources1", QStringLiteral("&Import Resources..."), {}, nullptr);
-  MakeAction("ExportResources1", QStringLiteral("E&xport Resources..."), {}, nullptr);
+  MakeAction("ImportResources1", QStringLiteral("&Import Resources..."), {},
+             &F::ImportResources1Click);
+  MakeAction("ExportResources1", QStringLiteral("E&xport Resources..."), {},
+             &F::ExportResources1Click);
   QAction* mode =
       MakeAction("AdvancedMode1", QStringLiteral("A&dvanced Mode"), {}, &F::AdvancedMode1Click);
   mode->setCheckable(true);
@@ -1438,6 +1455,42 @@ void TMainForm::ShowTriggers(int index) {
   static_cast<script::TTriggerForm*>(frame->widget())->ShowTrigger(index);
 }
 
+void TMainForm::ImportResources1Click() {
+  if (!m_prefs.Advanced) {
+    return;
+  }
+  const std::optional<QString> chosen = platform::Ui::Current().OpenFileName(
+      QStringLiteral("Import Resources"), kResourceFilter, kResourceFile);
+  if (!chosen || chosen->isEmpty()) {
+    return;
+  }
+  CloseAll();
+  shell::ImportResources(
+      m_project, *chosen,
+      [this](shell::RImportChoice& choice) {
+        return shell::TImportForm::Ask(choice, m_lastImport, this);
+      },
+      ResourceContext());
+  UpdateTreeCommands();
+  UpdateTitle();
+}
+
+void TMainForm::ExportResources1Click() {
+  if (!m_prefs.Advanced) {
+    return;
+  }
+  const std::optional<QString> chosen = platform::Ui::Current().SaveFileName(
+      QStringLiteral("Export Resources"), kResourceFilter, kResourceFile);
+  if (!chosen || chosen->isEmpty()) {
+    return;
+  }
+  const QString fileName = WithExtension(*chosen, QStringLiteral(".vzres"));
+  shell::ExportResources(
+      m_project, fileName,
+      [this](shell::TResourceParts& parts) { return shell::TExportForm::Ask(parts, this); },
+      ResourceContext());
+}
+
 void TMainForm::ImportScripts1Click() {
   if (!m_prefs.Advanced) {
     return;
@@ -1463,10 +1516,7 @@ void TMainForm::ExportScripts1Click() {
   if (!chosen || chosen->isEmpty()) {
     return;
   }
-  QString fileName = *chosen;
-  if (platform::ExtractFileExt(platform::ExtractFileName(fileName)).isEmpty()) {
-    fileName += QStringLiteral(".vzl");
-  }
+  const QString fileName = WithExtension(*chosen, QStringLiteral(".vzl"));
   m_prefs.ScriptDir = QFileInfo(fileName).absolutePath();
   const model::CTreeNode* node = SelectedNode();
   if (node == nullptr || node->res.rkind != model::kKindScripts) {

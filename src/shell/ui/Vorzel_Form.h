@@ -5,6 +5,7 @@
 #include "build/Compile_Form.h"
 #include "model/Project_File.h"
 #include "script/project/Info_Windows.h"
+#include "shell/Resource_Export.h"
 #include "shell/Vorzel_Logic.h"
 
 #include <QMainWindow>
@@ -158,6 +159,9 @@ class TMainForm : public QMainWindow {
   void ransparentBackgroundSettings1Click();
   // Edit > Show Object Information: every object, in one window.
   void ShowObjectInformation1Click();
+  // File > Import Resources and Export Resources: resource files.
+  void ImportResources1Click();
+  void ExportResources1Click();
   // Scripts > Import Scripts and Export Scripts (and the tree's Export): script files.
   void ImportScripts1Click();
   void ExportScripts1Click();
@@ -241,6 +245,8 @@ class TMainForm : public QMainWindow {
   std::map<std::pair<int, int>, QPointer<QMdiSubWindow>> m_documents;
   // The script file last imported: where the export dialog starts.
   QString m_lastScriptFile;
+  // The conflict rule and group box of the last import, offered again by the next.
+  shell::RImportChoice m_lastImport;
   QPointer<QMdiSubWindow> m_triggers;
   QMenu* m_extensionsMenu = nullptr;
   // What games are written with; the compile window keeps a reference to it.

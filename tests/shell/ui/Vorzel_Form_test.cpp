@@ -4,6 +4,7 @@
 #include "behaviour/ui/Object_Form.h"
 #include "editors/ui/Room_Form.h"
 #include "shell/Vorzel_Icons.h"
+#include "shell/ui/Resource_Forms.h"
 
 #include "model/Script_Class.h"
 #include "script/ui/Code_Editor.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -30,10 +32,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -166,10 +170,6 @@ TEST_F(VorzelFormTest, CommandsFollowTheSelectedNode) {
     EXPECT_EQ(Action("Properties1")->isEnabled(), c.propertiesOn);
     EXPECT_EQ(Action("Export1")->isVisible(), c.exportShown);
   }
-  // Commands whose part comes later stay in place, disabled.
-  for (const char* name : {"ImportResources1", "ExportResources1"}) {
-    EXPECT_FALSE(Action(name)->isEnabled()) << name;
-  }
   // Creating follows one rule in the tree, the Resources menu and the tool bar.
   for (const char* name : {"AddSprite1", "AddRoom1", "AddSound1"}) {
     EXPECT_TRUE(Action(name)->isEnabled()) << name;
@@ -264,6 +264,49 @@ TEST_F(VorzelFormTest, ScriptsAreImportedAndExportedFromTheScriptsMenu) {
   EXPECT_EQ(out.readAll(), QByteArray("#define one\r\na = 1;\r\n#define two\r\nb = 2;\r\n"));
   EXPECT_TRUE(m_ui.Messages().isEmpty());
   static_cast<void>(form);
+}
+
+TEST_F(VorzelFormTest, ResourcesAreExportedAndImportedFromTheFileMenu) {
+  Shown();
+  Action("AddSprite1")->trigger();
+  Action("AddScript1")->trigger();
+  for (QMdiSubWindow* window : m_form->findChild<QMdiArea*>()->subWindowList()) {
+    window->close();
+  }
+  const QString file = FreshFolder() + QStringLiteral("level1.vzres");
+  m_ui.ReplyText(file);
+  QTimer::singleShot(0, [] {
+    auto* form = qobject_cast<TExportForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    testing_support::Child<QCheckBox>(*form, "ScriptsCheck")->click();
+    form->accept();
+  });
+  Action("ExportResources1")->trigger();
+  ASSERT_TRUE(QFile::exists(file));
+
+  // Importing it back keeping both: a second sprite, under a group named after the file.
+  m_ui.ReplyText(file);
+  QTimer::singleShot(0, [] {
+    auto* form = qobject_cast<TImportForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(testing_support::Child<QCheckBox>(*form, "ScriptsCheck")->isEnabled());
+    testing_support::Child<QRadioButton>(*form, "BothBtn")->click();
+    testing_support::Child<QCheckBox>(*form, "GroupCheck")->click();
+    form->accept();
+  });
+  Action("ImportResources1")->trigger();
+  EXPECT_EQ(m_ui.Messages(), QStringList());
+  ASSERT_EQ(m_project.sprites.Count(), 2);
+  EXPECT_EQ(m_project.scripts.Count(), 1);
+  EXPECT_EQ(Root(model::kKindSprites)->Child(1)->text, QStringLiteral("level1"));
+  EXPECT_EQ(m_form->windowTitle(), QStringLiteral("<new game>* - Vorzel 8.2"));
+
+  // The second import is refused: two sprites have the same name now.
+  m_ui.ReplyText(file);
+  Action("ImportResources1")->trigger();
+  EXPECT_EQ(m_ui.Messages(),
+            QStringList{QStringLiteral("Not all current resources have different names. Resources "
+                                       "can only be imported if all have different names.")});
 }
 
 TEST_F(VorzelFormTest, RunningAndCreatingAnExecutableNeedARoom) {
