@@ -453,6 +453,21 @@ QStringList CResourceTree::SplitPath(const QString& path) {
   return components;
 }
 
+int CResourceTree::PathLength(const QString& path) {
+  if (!path.startsWith(QLatin1Char('/'))) {
+    return 0;
+  }
+  int length = 1;
+  for (qsizetype i = 1; i < path.size(); ++i) {
+    if (path[i] == QLatin1Char('\\') && i + 1 < path.size()) {
+      ++i;
+    } else if (path[i] == QLatin1Char('/')) {
+      ++length;
+    }
+  }
+  return length;
+}
+
 int CResourceTree::DepthOf(const CTreeNode* node) {
   int depth = 0;
   for (; node != nullptr && !node->IsTopLevel() && node->m_parent != nullptr;
@@ -463,11 +478,11 @@ int CResourceTree::DepthOf(const CTreeNode* node) {
 }
 
 CTreeNode* CResourceTree::CreateFromPath(CTreeNode* node, int kind, const QString& path) {
-  const QStringList components = SplitPath(path);
-  if (node == nullptr || components.isEmpty() ||
-      DepthOf(node) + components.size() > kMaxTreeDepth) {
+  if (node == nullptr || PathLength(path) == 0 ||
+      DepthOf(node) + PathLength(path) > kMaxTreeDepth) {
     return nullptr;
   }
+  const QStringList components = SplitPath(path);
   for (qsizetype c = 0; c + 1 < components.size(); ++c) {
     CTreeNode* group = nullptr;
     for (int row = node->ChildCount() - 1; row >= 0 && group == nullptr; --row) {

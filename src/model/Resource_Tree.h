@@ -103,8 +103,8 @@ class CResourceTree : public QAbstractItemModel {
   void WritePaths(CStream& str, int kind) const;
   // A node text as a path component: '/' and '\' preceded by '\'.
   static QString EscapePathText(const QString& text);
-  // The texts a path names, its escapes undone; empty when it does not start with '/'.
-  static QStringList SplitPath(const QString& path);
+  // How many texts a path names, without making them; 0 when it does not start with '/'.
+  static int PathLength(const QString& path);
   // How many levels below its top-level entry `node` lies (the entry itself is 0).
   static int DepthOf(const CTreeNode* node);
   // Creates the groups a path names below `node` (reusing the last group of the same text) and
@@ -145,6 +145,8 @@ class CResourceTree : public QAbstractItemModel {
                     const QModelIndex& parent) override;
 
  private:
+  // The texts a path names, its escapes undone; empty when it does not start with '/'.
+  static QStringList SplitPath(const QString& path);
   CTreeNode* RootOf(const CTreeNode* node) const;
   void Insert(CTreeNode* parent, int row, std::unique_ptr<CTreeNode> node);
   std::unique_ptr<CTreeNode> Take(CTreeNode* node);

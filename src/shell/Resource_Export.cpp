@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <new>
@@ -286,6 +287,11 @@ CResourceImport::ERead CResourceImport::Read(model::CStream& file, const model::
 
     m_includedFiles.included = str.ReadBoolean();
     ReadSlots(str, m_includedFiles, true, [] { return std::make_unique<model::CDataFile>(); });
+    for (const RSlot& slot : m_includedFiles.entries) {
+      Require(slot.record == nullptr ||
+                  static_cast<const model::CDataFile&>(*slot.record).s_filename == slot.name,
+              "an included file is listed under another name");
+    }
 
     m_extensionsIncluded = str.ReadBoolean();
     const std::int32_t packages = ReadCount(str, 4);
@@ -296,6 +302,11 @@ CResourceImport::ERead CResourceImport::Read(model::CStream& file, const model::
     m_triggers.included = str.ReadBoolean();
     m_triggers.time = ReadTime(str);
     ReadSlots(str, m_triggers, false, [] { return std::make_unique<model::CTrigger>(); });
+    for (const RSlot& slot : m_triggers.entries) {
+      Require(slot.record == nullptr ||
+                  static_cast<const model::CTrigger&>(*slot.record).i_name == slot.name,
+              "a trigger is listed under another name");
+    }
 
     // Both sections must have the current layout: an older settings section would also carry
     // constants and included files, and replace the project's.
@@ -335,11 +346,17 @@ void CResourceImport::ReadSlots(model::CStream& str, RSlots& part, bool withTime
                                 const std::function<std::unique_ptr<model::CRecord>()>& make) {
   const std::int32_t count = ReadCount(str, withTime ? kSmallestTimedSlot : kSmallestSlot);
   part.entries.resize(static_cast<std::size_t>(count));
+  // Resources are matched by name: two of one name would both land on the first.
+  QSet<QString> names;
   for (RSlot& slot : part.entries) {
     slot.exists = str.ReadBoolean();
     slot.name = str.ReadString();
     if (withTime) {
       slot.time = ReadTime(str);
+    }
+    if (slot.exists) {
+      Require(!names.contains(slot.name), "two resources of one kind have the same name");
+      names.insert(slot.name);
     }
     if (part.included && slot.exists) {
       slot.record = make();
@@ -358,7 +375,7 @@ void CResourceImport::ReadTree(model::CStream& str, RSlots& part) {
       return;
     }
     // Room for the group an import may put the resource in.
-    Require(model::CResourceTree::SplitPath(path).size() < model::CResourceTree::kMaxTreeDepth,
+    Require(model::CResourceTree::PathLength(path) < model::CResourceTree::kMaxTreeDepth,
             "a tree path is deeper than a tree may be");
     const auto index = static_cast<std::size_t>(slot);
     if (slot >= 0 && index < part.entries.size() && part.entries[index].exists && !placed[index]) {

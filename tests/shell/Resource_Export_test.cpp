@@ -13,6 +13,7 @@
 #include "model/Room_Class.h"
 #include "model/Script_Class.h"
 #include "model/Sprite_Class.h"
+#include "model/Trigger_Class.h"
 #include "platform/Platform_RecordingUi.h"
 #include "support/TestFiles.h"
 
@@ -555,6 +556,111 @@ TEST_F(ResourceExport, PackagesTheFileNamesAreUsedWhenInstalled) {
   EXPECT_TRUE(p.extensions.changed);
 }
 
+// A file written field by field as the format lays it out, not by the program's writer, so that
+// a mistake made alike in writer and reader still shows. The records are the classes' own.
+struct RHandFile {
+  bool twoNamedAlike = false;
+  std::int32_t treeEnd = -1;
+  QString triggerRecordName = "t";
+};
+
+QByteArray HandFile(const RHandFile& how) {
+  // Objects write only references to resources their own project has.
+  CProject scratch;
+  scratch.sprites.Add();
+  scratch.sprites.Add();
+  model::CSprite sprite;
+  sprite.i_xorig = 7;
+  auto* object = static_cast<behaviour::CObject*>(scratch.objects.NewRecord().release());
+  object->o_spriteindex = 1;
+  model::CTrigger trigger;
+  trigger.i_name = how.triggerRecordName;
+  trigger.i_condition = "true";
+  CStream s;
+  s.WriteInteger(800);
+  for (int part = 0; part < kResourceKindParts; ++part) {
+    const int kind = PartKind(part);
+    s.WriteBoolean(kind == model::kKindSprites || kind == model::kKindObjects);
+    if (kind == model::kKindSprites) {
+      s.WriteInteger(how.twoNamedAlike ? 3 : 2);
+      s.WriteBoolean(false);  // a deleted slot: name and time, no record
+      s.WriteString("");
+      s.WriteReal(0);
+      s.WriteBoolean(true);
+      s.WriteString("spr");
+      s.WriteReal(300);
+      sprite.SaveToStream(s, false);
+      if (how.twoNamedAlike) {
+        s.WriteBoolean(true);
+        s.WriteString("spr");
+        s.WriteReal(300);
+        sprite.SaveToStream(s, false);
+      }
+      // Entries naming no slot of the file, a deleted one, one twice, and a path without a root
+      // are passed over.
+      for (const auto& [path, slot] : std::initializer_list<std::pair<const char*, int>>{
+               {"/g/spr", 1}, {"/g/spr", 1}, {"/gone", 0}, {"/far", 9}, {"/below", -2}}) {
+        s.WriteString(path);
+        s.WriteInteger(slot);
+      }
+    } else if (kind == model::kKindObjects) {
+      s.WriteInteger(1);
+      s.WriteBoolean(true);
+      s.WriteString("obj");
+      s.WriteReal(300);
+      object->SaveToStream(s, false);
+      s.WriteString("/obj");
+      s.WriteInteger(0);
+    } else {
+      s.WriteInteger(0);
+    }
+    s.WriteString("");
+    s.WriteInteger(how.treeEnd);
+  }
+  s.WriteBoolean(true);  // constants
+  s.WriteReal(300);
+  s.WriteInteger(1);
+  s.WriteString("SPEED");
+  s.WriteString("4");
+  s.WriteBoolean(false);  // included files
+  s.WriteInteger(0);
+  s.WriteBoolean(false);  // packages: names only
+  s.WriteInteger(1);
+  s.WriteString("Gone");
+  s.WriteBoolean(true);  // triggers
+  s.WriteReal(300);
+  s.WriteInteger(1);
+  s.WriteBoolean(true);
+  s.WriteString("t");
+  trigger.SaveToStream(s, false);
+  s.WriteBoolean(false);  // game information
+  s.WriteReal(300);
+  s.WriteBoolean(false);  // settings
+  s.WriteReal(300);
+  delete object;
+  CStream file;
+  file.WriteStreamC(s);
+  return Bytes(file);
+}
+
+TEST_F(ResourceExport, AFileWrittenFieldByFieldImports) {
+  const QString file = m_folder + "hand.vzres";
+  WriteWholeFile(file, HandFile({}));
+  CProject p;
+  Add(p, model::kKindSprites, "first");
+  ASSERT_TRUE(Import(p, file, EConflictRule::KeepLastChanged)) << m_reason.toStdString();
+  EXPECT_EQ(m_offered, Only({kPartSprites, kPartObjects, kPartConstants, kPartTriggers}));
+  EXPECT_EQ(TreePaths(p, model::kKindSprites), (QStringList{"/first", "/g/spr"}));
+  const int spr = p.sprites.Find("spr");
+  EXPECT_EQ(p.sprites.GetAs<model::CSprite>(spr)->i_xorig, 7);
+  EXPECT_EQ(p.sprites.TimeOf(spr), 300);
+  EXPECT_EQ(p.objects.GetAs<behaviour::CObject>(p.objects.Find("obj"))->o_spriteindex, spr);
+  EXPECT_EQ(p.constants.All(), (std::vector<model::CConstants::Constant>{{"SPEED", "4"}}));
+  ASSERT_EQ(p.triggers.Count(), 1);
+  EXPECT_EQ(p.triggers.Get(0)->i_condition, "true");
+  EXPECT_EQ(p.extensions.names, QStringList()) << "the packages were not chosen";
+}
+
 // A small file's inner block, for damaging.
 CStream Inner(const QString& file) {
   CStream whole;
@@ -630,6 +736,12 @@ TEST_F(ResourceExport, DamagedAndForeignFilesChangeNothing) {
       {"a path deeper than a tree may be", Packed(deep), kImportError,
        "a tree path is deeper than a tree may be"},
       {"a bad block", Bytes(inner).left(200), kImportError},
+      {"two sprites of one name", HandFile({.twoNamedAlike = true}), kImportError,
+       "two resources of one kind have the same name"},
+      {"a tree list that does not end as it should", HandFile({.treeEnd = 0}), kImportError,
+       "a tree list does not end as it should"},
+      {"a trigger listed under another name", HandFile({.triggerRecordName = "u"}), kImportError,
+       "a trigger is listed under another name"},
   };
   CProject p;
   Add(p, model::kKindSprites, "mine");
