@@ -255,7 +255,7 @@ bool CIncludedFiles::WriteSection(CStream& str, bool exemode) const {
     if (!entry.file->SaveToStream(body, exemode)) {
       return false;
     }
-    str.WriteStreamC(body);
+    str.WriteStreamC(std::move(body));
   }
   return true;
 }

@@ -87,7 +87,7 @@ void CGameInformation::WriteSection(CStream& str, bool exemode) const {
   str.WriteInteger(kVersion);
   CStream body;
   WriteBody(body, exemode);
-  str.WriteStreamC(body);
+  str.WriteStreamC(std::move(body));
 }
 
 RHelpWindow HelpWindow(const CGameInformation& info, const QSize& screen) {

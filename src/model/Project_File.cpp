@@ -1,6 +1,7 @@
 #include "model/Project_File.h"
 
 #include "model/Project.h"
+#include "model/Support_Blocks.h"
 #include "model/Support_Stream.h"
 #include "platform/Platform_Ui.h"
 
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -167,6 +170,101 @@ void Unscramble(CStream& str) {
   str.Decrypt2(key, static_cast<std::int32_t>(end + 1), 0);
 }
 
+// Where the compressed blocks of a project file lie, found without inflating any: the sections
+// of the current versions one after another, as far as they are what those versions write.
+// What is not found is inflated by the reader as it comes; nothing here decides whether the
+// file is sound.
+class CBlockWalk {
+ public:
+  explicit CBlockWalk(const CStream& file) : m_data(file.Data()), m_size(file.Size()) {}
+
+  std::vector<CBlockPrefetch::Block> Walk() {
+    const auto version = [this] { return Integer(); };
+    if (Integer() != kProjectMagic || version() < 800 || !Skip(4 + 16)) {
+      return m_blocks;
+    }
+    // Settings, then triggers and constants.
+    if (version() < 800 || !Block() || version() != 800 || !Blocks() || !Skip(8) ||
+        version() != 800) {
+      return m_blocks;
+    }
+    for (std::int32_t count = Integer(); count > 0; --count) {
+      if (!String() || !String()) {
+        return m_blocks;
+      }
+    }
+    if (!Skip(8)) {
+      return m_blocks;
+    }
+    // The nine resource lists, the last identifiers, the included files.
+    for (int list = 0; list < 9; ++list) {
+      if (version() != 800 || !Blocks()) {
+        return m_blocks;
+      }
+    }
+    if (!Skip(8) || version() != 800 || !Blocks() || version() != kExtensionsVersion) {
+      return m_blocks;
+    }
+    for (std::int32_t count = Integer(); count > 0; --count) {
+      if (!String()) {
+        return m_blocks;
+      }
+    }
+    if (version() == 800) {
+      Block();
+    }
+    return m_blocks;
+  }
+
+ private:
+  // -1 past the end, which no section takes for a version or a count.
+  std::int32_t Integer() {
+    std::int32_t value = -1;
+    if (m_size - m_at >= 4) {
+      std::memcpy(&value, m_data + m_at, 4);
+      m_at += 4;
+    }
+    return value;
+  }
+  bool Skip(std::size_t count) {
+    if (m_size - m_at < count) {
+      return false;
+    }
+    m_at += count;
+    return true;
+  }
+  bool String() {
+    const std::int32_t count = Integer();
+    return count >= 0 && Skip(static_cast<std::size_t>(count));
+  }
+  bool Block() {
+    const std::int32_t count = Integer();
+    if (count <= 0 || m_size - m_at < static_cast<std::size_t>(count)) {
+      return false;
+    }
+    m_blocks.push_back({m_at, static_cast<std::size_t>(count)});
+    m_at += static_cast<std::size_t>(count);
+    return true;
+  }
+  bool Blocks() {
+    for (std::int32_t count = Integer(); count > 0; --count) {
+      if (!Block()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::size_t m_at = 0;
+  std::vector<CBlockPrefetch::Block> m_blocks;
+};
+
+std::vector<CBlockPrefetch::Block> FileBlocks(const CStream& file) {
+  return CBlockWalk(file).Walk();
+}
+
 QString BackupBase(const QString& fileName) {
   const QFileInfo info(fileName);
   const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
@@ -295,20 +393,23 @@ bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& cont
   return ReadLibraryCode(str, nullptr) && project.tree.ReadSection(str);
 }
 
-bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& context) {
-  Ui& ui = Ui::Current();
+namespace {
+
+// `step` shows how far the writing is; it is left out when the writing is only the first step.
+bool WriteSections(CStream& str, CProject& project, const ProjectFileContext& context,
+                   const std::function<void(int)>& step) {
   str.WriteInteger(kProjectMagic);
   str.WriteInteger(kProjectVersion);
-  ui.ProgressStep(5);
+  step(5);
   str.WriteInteger(project.gameId);
   str.WriteBytes(project.guid.data(), project.guid.size());
   if (!project.settings.WriteSection(str, false)) {
     return false;
   }
-  ui.ProgressStep(10);
+  step(10);
   project.triggers.WriteSection(str, false);
   project.constants.WriteSection(str, false);
-  ui.ProgressStep(15);
+  step(15);
   for (const auto& [list, percent] : ListsInOrder(project)) {
     if (list == &project.rooms) {
       RoomsBeforeSave(project.rooms, CProjectRoomLookup(project), project.backgrounds);
@@ -320,17 +421,45 @@ bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& con
       str.WriteInteger(project.lastInstanceId);
       str.WriteInteger(project.lastTileId);
     }
-    ui.ProgressStep(percent);
+    step(percent);
   }
   if (!project.includedFiles.WriteSection(str, false)) {
     return false;
   }
   WriteExtensions(str, project.extensions);
   project.gameInfo.WriteSection(str, false);
-  ui.ProgressStep(100);
+  step(100);
   WriteLibraryInitCode(str, context.libraryInitCodes);
   project.tree.WriteSection(str, false);
   return true;
+}
+
+}  // namespace
+
+bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& context) {
+  return WriteSections(str, project, context,
+                       [](int percent) { Ui::Current().ProgressStep(percent); });
+}
+
+bool WriteProjectBlocks(RProjectBlocks& written, CProject& project,
+                        const ProjectFileContext& context) {
+  written = {};
+  written.frame.DeferBlocks(&written.blocks);
+  const bool done = WriteSections(written.frame, project, context, [](int) {});
+  written.frame.DeferBlocks(nullptr);
+  return done;
+}
+
+CStream FinishProjectBlocks(
+    RProjectBlocks& written, int threads,
+    const std::function<void(std::size_t done, std::size_t count)>& progress) {
+  const std::size_t count = written.blocks.size();
+  CompressBlocks(written.blocks, threads > 0 ? threads : CoreCount(), [&](std::size_t done) {
+    if (progress) {
+      progress(done, count);
+    }
+  });
+  return CStream::AssembleBlocks(written.frame, written.blocks);
 }
 
 bool WriteGameData(CStream& str, CProject& project, const ProjectFileContext& context) {
@@ -470,10 +599,19 @@ bool LoadProject(const QString& fileName, CProject& project, const ProjectFileCo
   project.Reset(context.advancedMode);
   bool loaded = false;
   try {
+    // The blocks are inflated ahead on the other cores while this thread reads the records; the
+    // workers stop before the stream goes.
+    std::optional<CBlockPrefetch> prefetch;
+    const int threads = context.threads > 0 ? context.threads : CoreCount();
+    if (threads > 1) {
+      prefetch.emplace(stream, FileBlocks(stream), threads);
+      stream.SetBlockSource(&*prefetch);
+    }
     loaded = ReadProject(stream, project, context);
   } catch (const std::exception&) {
     loaded = false;
   }
+  stream.SetBlockSource(nullptr);
   ui.ProgressEnd();
   if (!loaded) {
     ShowError(QStringLiteral("Error Loading: File seems to be corrupted."));
@@ -491,7 +629,19 @@ bool SaveProject(const QString& fileName, CProject& project, const ProjectFileCo
   CStream stream;
   bool written = false;
   try {
-    written = WriteProject(stream, project, context);
+    RProjectBlocks blocks;
+    written = WriteProjectBlocks(blocks, project, context);
+    if (written) {
+      int shown = -1;
+      stream =
+          FinishProjectBlocks(blocks, context.threads, [&](std::size_t done, std::size_t count) {
+            const int percent = static_cast<int>(done * 100 / std::max<std::size_t>(count, 1));
+            if (percent != shown) {
+              shown = percent;
+              ui.ProgressStep(percent);
+            }
+          });
+    }
   } catch (const std::exception&) {
     written = false;
   }

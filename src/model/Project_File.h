@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/Support_Stream.h"
+
 #include <functional>
+#include <vector>
 
 namespace model {
 
@@ -26,6 +29,9 @@ struct ProjectFileContext {
   // version and count. Without them only a game that uses no package can be written or read.
   std::function<bool(CStream&, const QStringList& used)> writeExeExtensions;
   std::function<bool(CStream&, std::int32_t count)> readExeExtensions;
+  // Threads that compress and inflate the file's blocks: 0 as many as the cores, 1 only the
+  // calling one. The file is the same whatever the number.
+  int threads = 0;
 };
 
 // Where each section of a game's data lies, for a runner's trace: its name, its count of
@@ -56,6 +62,22 @@ class SaveFileSystem {
 bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& context);
 // Writes the whole project in project form; false when a record cannot be written.
 bool WriteProject(CStream& str, CProject& project, const ProjectFileContext& context);
+
+// Saving in steps: the project written with its compressing put off (on the thread that owns
+// the project, quickly, without showing anything), then every block compressed on as many
+// threads as asked and the file put together (on any thread, the project no longer needed).
+// The file is the one WriteProject writes.
+struct RProjectBlocks {
+  CStream frame;
+  std::vector<RDeferredBlock> blocks;
+};
+bool WriteProjectBlocks(RProjectBlocks& written, CProject& project,
+                        const ProjectFileContext& context);
+// `progress` gets the blocks done and their count, on the calling thread. Raises what
+// compressing raised (memory).
+CStream FinishProjectBlocks(
+    RProjectBlocks& written, int threads,
+    const std::function<void(std::size_t done, std::size_t count)>& progress = {});
 
 // The game data proper of an executable: game id, GUID and every section in executable form,
 // in the runner's order (packages first, rooms cleaned up before they are written). False when

@@ -279,7 +279,7 @@ bool CResourceList::WriteSection(CStream& str, bool exemode) const {
         return false;
       }
     }
-    str.WriteStreamC(body);
+    str.WriteStreamC(std::move(body));
   }
   return true;
 }

@@ -552,7 +552,7 @@ bool CGameSettings::WriteSection(CStream& str, bool exemode) {
   CStream body;
   WriteFields(body, *this, exemode);
   str.WriteInteger(kCurrentVersion);
-  str.WriteStreamC(body);
+  str.WriteStreamC(std::move(body));
   return true;
 }
 

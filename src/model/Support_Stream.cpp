@@ -241,44 +241,38 @@ CStream CStream::ReadStream() {
   return result;
 }
 
-void CStream::WriteStreamC(const CStream& str) {
-  if (&str == this) {
-    WriteStreamC(CStream(*this));
-    return;
-  }
+namespace {
+
+// Deflates `size` bytes into `out` from `at` on, growing it as needed; the bytes produced. Bytes
+// of `out` past what it produces stay as they were.
+std::size_t DeflateInto(ByteBuffer& out, std::size_t at, const std::uint8_t* data,
+                        std::size_t size) {
   z_stream zs{};
   if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::bad_alloc();
   }
-  // The count goes before the data but is known only afterwards: reserve it, deflate straight
-  // into this stream's buffer in chunks, then fill it in. Deflate writes only what it reports,
-  // so bytes already in the buffer past the block stay as they were.
-  const std::size_t sizeBefore = std::max(m_data.size(), m_position + 4);
-  const std::size_t countAt = m_position;
-  WriteInteger(0);
-  const std::size_t dataAt = m_position;
   // Reserving the worst case up front spares the copies of growing; untouched pages cost nothing.
   // The capacity at least doubles: a section appends thousands of blocks to one stream, and
   // reserving each block's exact need would copy the whole stream for every block.
-  const std::size_t needed = dataAt + deflateBound(&zs, static_cast<uLong>(str.Size())) + kChunk;
-  if (needed > m_data.capacity()) {
-    m_data.reserve(std::max(needed, 2 * m_data.capacity()));
+  const std::size_t needed = at + deflateBound(&zs, static_cast<uLong>(size)) + kChunk;
+  if (needed > out.capacity()) {
+    out.reserve(std::max(needed, 2 * out.capacity()));
   }
   std::size_t produced = 0;
   std::size_t consumed = 0;
   int status = Z_OK;
   while (status != Z_STREAM_END) {
-    if (zs.avail_in == 0 && consumed < str.Size()) {
-      const std::size_t take = std::min(kChunk, str.Size() - consumed);
-      zs.next_in = const_cast<Bytef*>(str.Data() + consumed);
+    if (zs.avail_in == 0 && consumed < size) {
+      const std::size_t take = std::min(kChunk, size - consumed);
+      zs.next_in = const_cast<Bytef*>(data + consumed);
       zs.avail_in = static_cast<uInt>(take);
       consumed += take;
     }
-    const int flush = consumed == str.Size() ? Z_FINISH : Z_NO_FLUSH;
-    if (m_data.size() < dataAt + produced + kChunk) {
-      m_data.resize(dataAt + produced + kChunk);
+    const int flush = consumed == size ? Z_FINISH : Z_NO_FLUSH;
+    if (out.size() < at + produced + kChunk) {
+      out.resize(at + produced + kChunk);
     }
-    zs.next_out = m_data.data() + dataAt + produced;
+    zs.next_out = out.data() + at + produced;
     zs.avail_out = static_cast<uInt>(kChunk);
     status = deflate(&zs, flush);
     produced += kChunk - zs.avail_out;
@@ -288,22 +282,93 @@ void CStream::WriteStreamC(const CStream& str) {
     }
   }
   deflateEnd(&zs);
+  return produced;
+}
+
+}  // namespace
+
+CStream& CStream::operator=(const CStream& other) {
+  if (this != &other) {
+    m_data = other.m_data;
+    m_position = other.m_position;
+  }
+  return *this;
+}
+
+CStream::CStream(CStream&& other) noexcept
+    : m_data(std::move(other.m_data)), m_position(other.m_position) {
+  other.m_position = 0;
+}
+
+CStream& CStream::operator=(CStream&& other) noexcept {
+  if (this != &other) {
+    m_data = std::move(other.m_data);
+    m_position = other.m_position;
+    other.m_position = 0;
+  }
+  return *this;
+}
+
+void CStream::WriteStreamC(const CStream& str) {
+  if (&str == this) {
+    WriteStreamC(CStream(*this));
+    return;
+  }
+  // Blocks are put off only where they are appended: a block written over earlier bytes is
+  // compressed in place as always.
+  if (m_deferred != nullptr && m_position == m_data.size()) {
+    m_deferred->push_back({m_position, str.m_data, {}});
+    return;
+  }
+  // The count goes before the data but is known only afterwards: reserve it, deflate straight
+  // into this stream's buffer, then fill it in.
+  const std::size_t sizeBefore = std::max(m_data.size(), m_position + 4);
+  const std::size_t countAt = m_position;
+  WriteInteger(0);
+  const std::size_t dataAt = m_position;
+  const std::size_t produced = DeflateInto(m_data, dataAt, str.Data(), str.Size());
   m_position = dataAt + produced;
   m_data.resize(std::max(sizeBefore, m_position));
   const auto count = static_cast<std::int32_t>(produced);
   std::memcpy(m_data.data() + countAt, &count, sizeof count);
 }
 
-CStream CStream::ReadStreamC(std::size_t maxSize) {
-  const std::int32_t count = ReadInteger();
-  if (count <= 0) {
-    throw StreamError("Stream read error: compressed block without data");
+void CStream::WriteStreamC(CStream&& str) {
+  if (m_deferred != nullptr && m_position == m_data.size() && &str != this) {
+    m_deferred->push_back({m_position, std::move(str.m_data), {}});
+    str.m_position = 0;
+    return;
   }
-  Require(static_cast<std::size_t>(count), "compressed block");
-  const std::uint8_t* input = m_data.data() + m_position;
-  const std::size_t inputSize = static_cast<std::size_t>(count);
-  m_position += inputSize;
+  WriteStreamC(static_cast<const CStream&>(str));
+}
 
+ByteBuffer CStream::CompressBlock(const std::uint8_t* data, std::size_t size) {
+  ByteBuffer out;
+  out.resize(DeflateInto(out, 0, data, size));
+  return out;
+}
+
+CStream CStream::AssembleBlocks(const CStream& frame, const std::vector<RDeferredBlock>& blocks) {
+  std::size_t total = frame.Size();
+  for (const RDeferredBlock& block : blocks) {
+    total += 4 + block.compressed.size();
+  }
+  CStream out;
+  out.Reserve(total);
+  std::size_t at = 0;
+  for (const RDeferredBlock& block : blocks) {
+    out.WriteBytes(frame.Data() + at, block.position - at);
+    out.WriteInteger(static_cast<std::int32_t>(block.compressed.size()));
+    out.WriteBytes(block.compressed.data(), block.compressed.size());
+    at = block.position;
+  }
+  out.WriteBytes(frame.Data() + at, frame.Size() - at);
+  out.SetPosition(0);
+  return out;
+}
+
+ByteBuffer CStream::InflateBlock(const std::uint8_t* input, std::size_t inputSize,
+                                 std::size_t maxSize) {
   const std::size_t limit = std::min({inputSize * kMaxInflateRatio, kMaxStreamSize, maxSize});
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) {
@@ -344,7 +409,24 @@ CStream CStream::ReadStreamC(std::size_t maxSize) {
   }
   inflateEnd(&zs);
   output.resize(produced);
-  return CStream(std::move(output));
+  return output;
+}
+
+CStream CStream::ReadStreamC(std::size_t maxSize) {
+  const std::int32_t count = ReadInteger();
+  if (count <= 0) {
+    throw StreamError("Stream read error: compressed block without data");
+  }
+  Require(static_cast<std::size_t>(count), "compressed block");
+  const std::size_t at = m_position;
+  const auto size = static_cast<std::size_t>(count);
+  m_position += size;
+  if (m_source != nullptr) {
+    if (std::optional<ByteBuffer> ready = m_source->Take(at, size, maxSize)) {
+      return CStream(std::move(*ready));
+    }
+  }
+  return CStream(InflateBlock(m_data.data() + at, size, maxSize));
 }
 
 void CStream::WriteBitmap(const QImage& bbb) {

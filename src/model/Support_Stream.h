@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -48,6 +49,16 @@ struct UninitialisedAllocator : std::allocator<T> {
 
 using ByteBuffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
+class CBlockSource;
+
+// A compressed block whose compressing was put off (CStream::DeferBlocks): where its count goes
+// in the stream, and its content until it is compressed.
+struct RDeferredBlock {
+  std::size_t position = 0;
+  ByteBuffer content;
+  ByteBuffer compressed;
+};
+
 // A growable in-memory byte buffer with a current position: the serialisation of every
 // persisted structure. Reads and writes advance the position; writing past the end grows the
 // buffer. Sub-streams handed out by the read operations are new streams owned by the caller.
@@ -60,6 +71,13 @@ class CStream {
   CStream() = default;
   explicit CStream(ByteBuffer bytes) : m_data(std::move(bytes)) {}
   CStream(const void* bytes, std::size_t size);
+  // A copy holds the bytes and the position; deferred and prefetched blocks stay with the
+  // original.
+  CStream(const CStream& other) : m_data(other.m_data), m_position(other.m_position) {}
+  CStream& operator=(const CStream& other);
+  CStream(CStream&& other) noexcept;
+  CStream& operator=(CStream&& other) noexcept;
+  ~CStream() = default;
 
   std::size_t Size() const { return m_data.size(); }
   std::size_t Position() const { return m_position; }
@@ -106,8 +124,24 @@ class CStream {
   CStream ReadStream();
   // The same with the content as one zlib stream.
   void WriteStreamC(const CStream& str);
+  void WriteStreamC(CStream&& str);
   // Fails rather than inflate more than `maxSize` bytes.
   CStream ReadStreamC(std::size_t maxSize = kMaxStreamSize);
+
+  // From now on the blocks WriteStreamC appends to this stream are not compressed here: their
+  // contents go to `blocks` with the position they belong at, and the stream holds only the
+  // bytes between them. CompressBlock on each and AssembleBlocks give the stream WriteStreamC
+  // would have made. nullptr compresses at once again.
+  void DeferBlocks(std::vector<RDeferredBlock>* blocks) { m_deferred = blocks; }
+  // The zlib data WriteStreamC writes for `size` bytes, as a buffer of their own.
+  static ByteBuffer CompressBlock(const std::uint8_t* data, std::size_t size);
+  // The stream with every deferred block (compressed) in its place, count first.
+  static CStream AssembleBlocks(const CStream& frame, const std::vector<RDeferredBlock>& blocks);
+  // The content of zlib data, as ReadStreamC inflates it, refusing more than `maxSize` bytes.
+  static ByteBuffer InflateBlock(const std::uint8_t* input, std::size_t inputSize,
+                                 std::size_t maxSize = kMaxStreamSize);
+  // ReadStreamC asks `source` first for a block it reads (nullptr: none).
+  void SetBlockSource(CBlockSource* source) { m_source = source; }
 
   // A present flag and, for a non-null image, a 24-bit BMP file in a compressed block.
   void WriteBitmap(const QImage& bbb);
@@ -152,6 +186,18 @@ class CStream {
 
   ByteBuffer m_data;
   std::size_t m_position = 0;
+  std::vector<RDeferredBlock>* m_deferred = nullptr;
+  CBlockSource* m_source = nullptr;
+};
+
+// Blocks of a stream made ready elsewhere, such as inflated ahead on other threads.
+class CBlockSource {
+ public:
+  virtual ~CBlockSource() = default;
+  // The content of the block whose data (`size` bytes) start at `position`, when this source
+  // has it; nothing when the stream must inflate it itself. Raises what inflating it raised.
+  virtual std::optional<ByteBuffer> Take(std::size_t position, std::size_t size,
+                                         std::size_t maxSize) = 0;
 };
 
 }  // namespace model

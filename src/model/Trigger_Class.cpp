@@ -185,7 +185,7 @@ void CTriggerList::WriteSection(CStream& str, bool exemode) const {
     if (trigger) {
       trigger->SaveToStream(body, exemode);
     }
-    str.WriteStreamC(body);
+    str.WriteStreamC(std::move(body));
   }
   if (!exemode) {
     str.WriteReal(m_time);

@@ -200,5 +200,80 @@ TEST_F(ProjectRoundTrip, EveryVersionReadsEveryRecordAsItWasStored) {
   }
 }
 
+// The file is the same whether its blocks were compressed as they were written or afterwards on
+// any number of threads.
+TEST_F(ProjectRoundTrip, SavingOnAnyNumberOfThreadsWritesTheSameFile) {
+  std::vector<QByteArray> files;
+  for (const std::int32_t v : kAcceptedVersions) {
+    files.push_back(Bytes(ProjectGenerator(v, kSeeds[0]).Write()));
+  }
+  project_generator::GeneratorSizes many;
+  many.sprites = 10000;
+  many.maxSubimages = 1;
+  many.maxImageSide = 2;
+  files.push_back(Bytes(ProjectGenerator(model::kProjectVersion, 3, many).Write()));
+  for (const QByteArray& file : files) {
+    CProject project;
+    ASSERT_TRUE(Load(file, project));
+    SCOPED_TRACE(testing::Message() << "version " << project.fileVersion << ", "
+                                    << project.sprites.Count() << " sprites");
+    CStream serial;
+    ASSERT_TRUE(model::WriteProject(serial, project, m_context));
+    const bool big = project.sprites.Count() > 1000;
+    for (const int threads : big ? std::vector<int>{3} : std::vector<int>{1, 2, 3, 8}) {
+      model::RProjectBlocks blocks;
+      ASSERT_TRUE(model::WriteProjectBlocks(blocks, project, m_context));
+      std::size_t last = 0;
+      const CStream parallel =
+          model::FinishProjectBlocks(blocks, threads, [&](std::size_t done, std::size_t count) {
+            EXPECT_EQ(count, blocks.blocks.size());
+            last = done;
+          });
+      EXPECT_EQ(last, blocks.blocks.size()) << "progress counts every block";
+      EXPECT_TRUE(Bytes(parallel) == Bytes(serial))
+          << threads << " threads: " << FirstDifference(Bytes(serial), Bytes(parallel));
+    }
+  }
+}
+
+// Inflating ahead on other threads reads the same project, and a block that does not inflate
+// fails the load as it fails on one thread: the same message, the empty project.
+TEST_F(ProjectRoundTrip, LoadingOnAnyNumberOfThreadsReadsAndFailsTheSame) {
+  const QByteArray file = Bytes(ProjectGenerator(model::kProjectVersion, kSeeds[1]).Write());
+  m_context.threads = 1;
+  CProject serial;
+  ASSERT_TRUE(Load(file, serial));
+  // Damage inside a block in the middle of the file: its zlib data no longer inflate.
+  QByteArray damaged = file;
+  for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) {
+    damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  }
+  const QString path = m_folder + QStringLiteral("damaged.vz81");
+  WriteWholeFile(path, damaged);
+  m_ui.Clear();
+  CProject failed;
+  EXPECT_FALSE(model::LoadProject(path, failed, m_context));
+  EXPECT_EQ(failed.sprites.Count(), 0);
+  const QStringList messages = m_ui.Messages();
+  ASSERT_FALSE(messages.isEmpty());
+  for (const int threads : {2, 3, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    m_context.threads = threads;
+    CProject parallel;
+    ASSERT_TRUE(Load(file, parallel));
+    ExpectSameRecords(serial, parallel);
+    EXPECT_EQ(behaviour::DumpProject(parallel), behaviour::DumpProject(serial));
+    m_ui.Clear();
+    CProject broken;
+    broken.sprites.Add();
+    EXPECT_FALSE(model::LoadProject(path, broken, m_context));
+    EXPECT_EQ(m_ui.Messages(), messages);
+    for (const int kind : {model::kKindSprites, model::kKindSounds, model::kKindObjects,
+                           model::kKindRooms}) {
+      EXPECT_EQ(broken.List(kind)->Count(), 0) << "the empty new project";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace behaviour

@@ -1,0 +1,173 @@
+#include "model/Support_Blocks.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace model {
+
+int CoreCount() {
+  return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+void RunParallel(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
+                 const std::function<void(std::size_t done)>& progress) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::mutex failure;
+  std::exception_ptr first;
+  const auto loop = [&](bool caller) {
+    for (std::size_t i = next++; i < count; i = next++) {
+      try {
+        work(i);
+      } catch (...) {
+        const std::lock_guard lock(failure);
+        if (!first) {
+          first = std::current_exception();
+        }
+        next = count;
+      }
+      ++done;
+      if (caller && progress) {
+        progress(done);
+      }
+    }
+  };
+  {
+    const std::size_t helpers =
+        std::min(static_cast<std::size_t>(std::max(threads, 1) - 1), count > 0 ? count - 1 : 0);
+    std::vector<std::jthread> running;
+    running.reserve(helpers);
+    for (std::size_t t = 0; t < helpers; ++t) {
+      running.emplace_back(loop, false);
+    }
+    loop(true);
+  }
+  if (first) {
+    std::rethrow_exception(first);
+  }
+  if (progress) {
+    progress(done);
+  }
+}
+
+void CompressBlocks(std::vector<RDeferredBlock>& blocks, int threads,
+                    const std::function<void(std::size_t done)>& progress) {
+  RunParallel(
+      blocks.size(), threads,
+      [&blocks](std::size_t i) {
+        RDeferredBlock& block = blocks[i];
+        block.compressed = CStream::CompressBlock(block.content.data(), block.content.size());
+        ByteBuffer().swap(block.content);
+      },
+      progress);
+}
+
+CBlockPrefetch::CBlockPrefetch(const CStream& stream, std::vector<Block> blocks, int threads,
+                               std::size_t ahead)
+    : m_stream(stream), m_blocks(std::move(blocks)), m_slots(m_blocks.size()), m_ahead(ahead) {
+  const int workers =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), m_blocks.size());
+  m_workers.reserve(static_cast<std::size_t>(workers));
+  for (int i = 0; i < workers; ++i) {
+    m_workers.emplace_back([this] { Work(); });
+  }
+}
+
+CBlockPrefetch::~CBlockPrefetch() {
+  {
+    const std::lock_guard lock(m_mutex);
+    m_stop = true;
+  }
+  m_changed.notify_all();
+  m_workers.clear();
+}
+
+std::optional<std::size_t> CBlockPrefetch::NextForWorker() {
+  if (m_stop || m_next >= m_blocks.size() || m_started >= m_ahead) {
+    return std::nullopt;
+  }
+  return m_next;
+}
+
+void CBlockPrefetch::Inflate(std::size_t index, std::unique_lock<std::mutex>& lock) {
+  const Block& block = m_blocks[index];
+  ByteBuffer content;
+  std::exception_ptr error;
+  lock.unlock();
+  try {
+    content = CStream::InflateBlock(m_stream.Data() + block.position, block.size);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  lock.lock();
+  // A block the reader went past is not wanted any more.
+  if (index >= m_reader) {
+    Slot& slot = m_slots[index];
+    slot.content = std::move(content);
+    slot.error = error;
+    slot.state = State::Ready;
+  }
+}
+
+void CBlockPrefetch::Work() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] { return m_stop || NextForWorker().has_value(); });
+    if (m_stop) {
+      return;
+    }
+    const std::size_t index = m_next++;
+    m_started += m_blocks[index].size;
+    m_slots[index].state = State::Working;
+    Inflate(index, lock);
+    m_changed.notify_all();
+  }
+}
+
+std::optional<ByteBuffer> CBlockPrefetch::Take(std::size_t position, std::size_t size,
+                                               std::size_t maxSize) {
+  std::unique_lock lock(m_mutex);
+  const auto found =
+      std::lower_bound(m_blocks.begin(), m_blocks.end(), position,
+                       [](const Block& block, std::size_t at) { return block.position < at; });
+  if (found == m_blocks.end() || found->position != position || found->size != size) {
+    return std::nullopt;
+  }
+  const auto index = static_cast<std::size_t>(found - m_blocks.begin());
+  if (index < m_reader) {
+    return std::nullopt;
+  }
+  // Blocks the reader skips are given up, their bytes no longer counted ahead.
+  for (; m_reader < index; ++m_reader) {
+    if (m_reader < m_next) {
+      m_started -= m_blocks[m_reader].size;
+    }
+    m_slots[m_reader] = Slot{State::Taken, {}, {}};
+  }
+  ByteBuffer content;
+  if (index >= m_next) {
+    // No worker has it: the reader inflates it itself, and the workers go on after it.
+    m_next = index + 1;
+    m_slots[index].state = State::Working;
+    Inflate(index, lock);
+  } else {
+    m_changed.wait(lock, [&] { return m_slots[index].state == State::Ready; });
+    m_started -= m_blocks[index].size;
+  }
+  Slot& slot = m_slots[index];
+  content = std::move(slot.content);
+  const std::exception_ptr error = slot.error;
+  slot = Slot{State::Taken, {}, {}};
+  m_reader = index + 1;
+  lock.unlock();
+  m_changed.notify_all();
+  if (error) {
+    std::rethrow_exception(error);
+  }
+  if (content.size() > maxSize) {
+    throw StreamError("Stream read error: compressed block inflates beyond any real data");
+  }
+  return content;
+}
+
+}  // namespace model

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/Support_Stream.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace model {
+
+// How many threads "as many as the cores" is here; at least one.
+int CoreCount();
+
+// Runs work(0) .. work(count - 1) on `threads` threads, the calling one among them, and returns
+// when all are done. `progress` is called on the calling thread only, with the count done so far.
+// The first exception a call raised is raised again here once every thread has stopped.
+void RunParallel(std::size_t count, int threads, const std::function<void(std::size_t)>& work,
+                 const std::function<void(std::size_t done)>& progress = {});
+
+// Compresses every deferred block (its content is freed) on `threads` threads.
+void CompressBlocks(std::vector<RDeferredBlock>& blocks, int threads,
+                    const std::function<void(std::size_t done)>& progress = {});
+
+// Inflates the blocks of a stream on other threads ahead of the reader, which takes them in
+// stream order through ReadStreamC. Workers keep at most `ahead` compressed bytes beyond the
+// block the reader is at, so memory stays near that of reading one block at a time. A block that
+// fails to inflate fails when the reader reaches it, with the error it would have had there.
+// The workers stop when the object is destroyed.
+class CBlockPrefetch final : public CBlockSource {
+ public:
+  struct Block {
+    std::size_t position = 0;  // where the zlib data start
+    std::size_t size = 0;
+  };
+  // `stream` must outlive this object and stay unchanged; `blocks` in stream order.
+  CBlockPrefetch(const CStream& stream, std::vector<Block> blocks, int threads,
+                 std::size_t ahead = std::size_t{32} << 20);
+  ~CBlockPrefetch() override;
+  CBlockPrefetch(const CBlockPrefetch&) = delete;
+  CBlockPrefetch& operator=(const CBlockPrefetch&) = delete;
+
+  std::optional<ByteBuffer> Take(std::size_t position, std::size_t size,
+                                 std::size_t maxSize) override;
+
+ private:
+  enum class State { Waiting, Working, Ready, Taken };
+  struct Slot {
+    State state = State::Waiting;
+    ByteBuffer content;
+    std::exception_ptr error;
+  };
+  void Work();
+  // Under the lock: the next block a worker may start, or none.
+  std::optional<std::size_t> NextForWorker();
+  void Inflate(std::size_t index, std::unique_lock<std::mutex>& lock);
+
+  const CStream& m_stream;
+  std::vector<Block> m_blocks;
+  std::vector<Slot> m_slots;
+  std::size_t m_ahead;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::size_t m_next = 0;     // the first block no worker has started
+  std::size_t m_reader = 0;   // the first block the reader has not taken
+  std::size_t m_started = 0;  // compressed bytes of the blocks started, from the reader's on
+  bool m_stop = false;
+  std::vector<std::jthread> m_workers;
+};
+
+}  // namespace model
