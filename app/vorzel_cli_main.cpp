@@ -37,9 +37,14 @@ void PrintUsage(std::FILE* to) {
       "\n"
       "commands:\n"
       "  new OUT          write a new empty project to OUT\n"
-      "  info FILE        load a project and print a summary of it as JSON\n"
-      "  dump FILE        load a project and print all of it as canonical JSON, for diff\n"
-      "  resave IN OUT    load IN and save it as OUT in the current version, without backups\n"
+      "  info FILE [--threads N]\n"
+      "                   load a project and print a summary of it as JSON\n"
+      "  dump FILE [--threads N]\n"
+      "                   load a project and print all of it as canonical JSON, for diff\n"
+      "  resave IN OUT [--threads N]\n"
+      "                   load IN and save it as OUT in the current version, without backups.\n"
+      "                   --threads: how many threads inflate and compress the file's blocks\n"
+      "                   (default: one per core; 1 does all on one); the file is the same\n"
       "  check FILE       load a project and check all its code as \"Checking All Scripts\"\n"
       "                   does; exit 0 without errors, 1 with any, 2 when it does not load\n"
       "  check-code FILE  check the code in a UTF-8 text file against the built-in names;\n"
@@ -80,11 +85,31 @@ void PrintUsage(std::FILE* to) {
       to);
 }
 
+// Threads for the file's blocks, from --threads; 0 is one per core.
+int g_threads = 0;
+
 // Headless: the installed packages as the program has them, the tree as advanced mode shows it.
 model::ProjectFileContext Context() {
   model::ProjectFileContext context;
   behaviour::AttachPackages(context, behaviour::ExtensionPackages());
+  context.threads = g_threads;
   return context;
+}
+
+// Takes "--threads N" (N from 1 to 256) out of `args`; false when it is there but not whole.
+bool TakeThreads(QStringList& args) {
+  const qsizetype at = args.indexOf(QStringLiteral("--threads"));
+  if (at < 0) {
+    return true;
+  }
+  bool number = false;
+  const int threads = args.value(at + 1).toInt(&number);
+  if (!number || threads < 1 || threads > 256) {
+    return false;
+  }
+  g_threads = threads;
+  args.remove(at, 2);
+  return true;
 }
 
 bool IsScriptFile(const QString& name) {
@@ -431,8 +456,14 @@ int main(int argc, char** argv) {
   behaviour::RegisterRecordClasses();
   behaviour::StartPackages(platform::ProgramFolder(), model::Project().extensions);
   script::InstallPackageNames();
-  const QStringList args = QCoreApplication::arguments().mid(1);
+  QStringList args = QCoreApplication::arguments().mid(1);
   const QString command = args.value(0);
+  const bool threaded = command == QStringLiteral("info") || command == QStringLiteral("dump") ||
+                        command == QStringLiteral("resave");
+  if (threaded && !TakeThreads(args)) {
+    PrintUsage(stderr);
+    return 2;
+  }
   if (command == QStringLiteral("--version") && args.size() == 1) {
     std::printf("vorzel-cli %s\n", VORZEL_VERSION_TEXT);
     return 0;

@@ -192,6 +192,12 @@ TEST(Cli, DumpPrintsTheWholeProjectTheSameAfterAResave) {
   const QString copy = folder + QStringLiteral("copy.vz81");
   ASSERT_EQ(Cli({QStringLiteral("resave"), file, copy}).exitCode, 0);
   EXPECT_EQ(Cli({QStringLiteral("dump"), copy}).out, dump.out);
+  // One thread or several: the same project.
+  const QString serial = folder + QStringLiteral("serial.vz81");
+  ASSERT_EQ(Cli({"resave", file, serial, "--threads", "1"}).exitCode, 0);
+  EXPECT_EQ(Cli({"dump", serial, "--threads", "3"}).out, dump.out);
+  EXPECT_EQ(Cli({"dump", "--threads", "1", serial}).out, dump.out);
+  EXPECT_EQ(Cli({"info", serial, "--threads", "0"}).exitCode, 2);
 
   const QString missing = folder + QStringLiteral("missing.vz81");
   const CliRun failed = Cli({QStringLiteral("dump"), missing});
