@@ -27,6 +27,11 @@ Ui::Answer ConsoleUi::AskYesNoCancel(const QString& question) {
   return Answer::Cancel;
 }
 
+Ui::Answer ConsoleUi::AskYesNoOr(const QString& question, const QString&) {
+  Print("question (answered No): ", question);
+  return Answer::No;
+}
+
 bool ConsoleUi::AskOkCancel(const QString& question) {
   Print("question (answered Cancel): ", question);
   return false;

@@ -33,6 +33,8 @@ constexpr RRange kCountRange{1, 999999};
 // A window of no size cannot be shown or grabbed again by the user.
 constexpr RRange kSizeRange{1, 999999};
 constexpr RRange kFontSizeRange{1, 999};
+// Up to a day between recovery copies.
+constexpr RRange kRecoveryRange{0, 86400};
 
 constexpr std::int32_t kIdBase = 100000000;
 constexpr std::int32_t kIdSpread = 900000000;
@@ -50,6 +52,7 @@ void VisitValues(P& p, Visit&& visit) {
   visit(QStringLiteral("LoadLast"), p.LoadLast);
   visit(QStringLiteral("Backup"), p.Backup);
   visit(QStringLiteral("MaxBackup"), p.MaxBackup, kCountRange);
+  visit(QStringLiteral("RecoveryInterval"), p.RecoveryInterval, kRecoveryRange);
   visit(QStringLiteral("ShowProgress"), p.ShowProgress);
   visit(QStringLiteral("RemoveTemp"), p.RemoveTemp);
   visit(QStringLiteral("HideWait"), p.HideWait);

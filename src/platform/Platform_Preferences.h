@@ -27,6 +27,8 @@ struct Preferences {
   bool LoadLast = false;
   bool Backup = true;
   std::int32_t MaxBackup = 1;
+  // Seconds between the recovery copies of a game with unsaved changes; 0 writes none.
+  std::int32_t RecoveryInterval = 60;
   bool ShowProgress = true;
   bool RemoveTemp = true;
   bool HideWait = true;

@@ -84,6 +84,11 @@ bool RecordingUi::AskYesNo(const QString& question) {
   return answer == Answer::Yes;
 }
 
+Ui::Answer RecordingUi::AskYesNoOr(const QString& question, const QString&) {
+  m_history.push_back({What::YesNoCancel, question});
+  return TakeReply<Answer>(question).value_or(Answer::No);
+}
+
 Ui::Answer RecordingUi::AskYesNoCancel(const QString& question) {
   m_history.push_back({What::YesNoCancel, question});
   return TakeReply<Answer>(question).value_or(Answer::Cancel);

@@ -62,6 +62,8 @@ class RecordingUi final : public Ui {
   bool AskYesNo(const QString& question) override;
   Answer AskYesNoCancel(const QString& question) override;
   bool AskOkCancel(const QString& question) override;
+  // Recorded as a YesNoCancel question; takes ReplyAnswer (nothing fitting answers No).
+  Answer AskYesNoOr(const QString& question, const QString& third) override;
   std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
   // Records the caption; a reply with fewer values than fields is filled from the fields.

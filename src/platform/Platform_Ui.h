@@ -23,6 +23,9 @@ class Ui {
   virtual Answer AskYesNoCancel(const QString& question) = 0;
   // True for OK.
   virtual bool AskOkCancel(const QString& question) = 0;
+  // Yes, No and a third button captioned `third`, which answers Cancel; closing the question
+  // answers No.
+  virtual Answer AskYesNoOr(const QString& question, const QString& third) = 0;
   // Empty when the user cancels.
   virtual std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                             const QString& initial) = 0;

@@ -17,8 +17,8 @@ namespace shell {
 
 namespace {
 
-using platform::Drawing;
 using platform::DarkWindows;
+using platform::Drawing;
 using platform::DrawnIcon;
 using platform::DrawnImage;
 

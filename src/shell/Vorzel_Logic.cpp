@@ -12,6 +12,7 @@
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_Ui.h"
 #include "platform/Support_FileName.h"
+#include "shell/Recovery.h"
 
 #include <QCursor>
 #include <QDir>
@@ -264,6 +265,10 @@ void CMainLogic::New() {
 void CMainLogic::ProjectReplaced() {
   // The packages in use decide which libraries the palettes offer.
   behaviour::ReloadPackageLibraries(platform::ProgramFolder());
+  // What the copy held was saved or given up when the user answered the save question.
+  if (m_recovery != nullptr) {
+    m_recovery->Discard();
+  }
 }
 
 bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
@@ -271,10 +276,7 @@ bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
   bool loaded = false;
   {
     ScopedBusy busy;
-    model::ProjectFileContext context;
-    context.advancedMode = m_prefs.Advanced;
-    behaviour::AttachPackages(context, behaviour::ExtensionPackages());
-    loaded = model::LoadProject(fileName, m_project, context);
+    loaded = model::LoadProject(fileName, m_project, FileContext());
   }
   if (!loaded) {
     SetFileName({});
@@ -291,14 +293,33 @@ bool CMainLogic::Load(const QString& fileName, bool addToRecent) {
   return true;
 }
 
-bool CMainLogic::SaveTo(const QString& fileName) {
-  ScopedBusy busy;
+model::ProjectFileContext CMainLogic::FileContext() const {
   model::ProjectFileContext context;
   context.advancedMode = m_prefs.Advanced;
   context.libraryInitCodes = behaviour::ActionLibraries().InitCodes();
   behaviour::AttachPackages(context, behaviour::ExtensionPackages());
+  return context;
+}
+
+bool CMainLogic::SaveTo(const QString& fileName) {
+  ScopedBusy busy;
   const model::BackupPolicy backups{m_prefs.Backup, m_prefs.MaxBackup};
-  return model::SaveProject(fileName, m_project, context, backups);
+  const bool saved = model::SaveProject(fileName, m_project, FileContext(), backups);
+  if (saved && m_recovery != nullptr) {
+    m_recovery->Discard();
+  }
+  return saved;
+}
+
+bool CMainLogic::WriteRecovery() {
+  return m_recovery != nullptr && m_prefs.RecoveryInterval > 0 &&
+         m_recovery->Write(m_project, m_fileName, FileContext());
+}
+
+void CMainLogic::Closing() {
+  if (m_recovery != nullptr) {
+    m_recovery->Discard();
+  }
 }
 
 QString CMainLogic::DialogFolder() const {
@@ -451,6 +472,16 @@ void CMainLogic::DropFiles(const QStringList& files) {
 void CMainLogic::OpenAtStart(const QStringList& arguments) {
   m_project.Reset(m_prefs.Advanced);
   SetFileName({});
+  if (m_recovery != nullptr) {
+    if (const std::optional<QString> file = OfferRecovery(*m_recovery, m_project, FileContext())) {
+      // The recovered work belongs to the user's file, and the next Save writes it there.
+      SetFileName(*file);
+      ProjectReplaced();
+      m_project.settings.SetChanged(true);
+      return;
+    }
+    m_project.Reset(m_prefs.Advanced);
+  }
   const QString fileName = StartupFileName(
       arguments, m_prefs, [](const QString& name) { return QFileInfo::exists(name); });
   if (!fileName.isEmpty()) {

@@ -10,6 +10,7 @@
 namespace model {
 class CProject;
 class CTreeNode;
+struct ProjectFileContext;
 }  // namespace model
 
 namespace platform {
@@ -17,6 +18,8 @@ struct Preferences;
 }
 
 namespace shell {
+
+class CRecovery;
 
 // The version shown in the title; the file format has its own number.
 inline constexpr const char* kTitleVersion = "8.2";
@@ -127,6 +130,14 @@ class CMainLogic {
   bool DeleteNode(model::CTreeNode* node,
                   const std::function<void(const model::CTreeNode*)>& beforeDelete = {});
 
+  // Recovery copies of the open project (none when null): offered at start, written by
+  // WriteRecovery, removed once the work is saved, left behind on purpose, or the program closes.
+  void SetRecovery(CRecovery* recovery) { m_recovery = recovery; }
+  // A copy of a project with unsaved changes, unless the preference turns copies off.
+  bool WriteRecovery();
+  // The program closes after the save question: nothing is left to recover.
+  void Closing();
+
   // The support the program has for a kind: records it can make and editors it has.
   RKindSupport SupportOf(int kind) const;
   RTreeCommands TreeCommands(const model::CTreeNode* node) const;
@@ -136,6 +147,8 @@ class CMainLogic {
   // a new one, so a later Save cannot write an empty project over the unreadable file.
   bool Load(const QString& fileName, bool addToRecent);
   bool SaveTo(const QString& fileName);
+  // How the project is written and read, by the preferences and the loaded libraries.
+  model::ProjectFileContext FileContext() const;
   // After the project was replaced (new, loaded, or reset after a failed load).
   void ProjectReplaced();
   void AddRecent(const QString& fileName);
@@ -149,6 +162,7 @@ class CMainLogic {
   Hooks m_hooks;
   QString m_fileName;
   int m_promptDepth = 0;
+  CRecovery* m_recovery = nullptr;
 };
 
 }  // namespace shell

@@ -320,6 +320,7 @@ TEST_F(PictureWatchTest, ARecordForgottenWhileTheQuestionIsOpenIsLeftAlone) {
     }
     Answer AskYesNoCancel(const QString&) override { return Answer::Cancel; }
     bool AskOkCancel(const QString&) override { return false; }
+    Answer AskYesNoOr(const QString&, const QString&) override { return Answer::No; }
     std::optional<QString> PromptText(const QString&, const QString&, const QString&) override {
       return std::nullopt;
     }

@@ -274,6 +274,7 @@ TEST_F(PreferencesStore, ValuesAreStoredUnderTheirNamesAsIntegersAndTexts) {
                            "Mp3Editor",
                            "ShowDebugTrace",
                            "RoomMinimap",
+                           "RecoveryInterval",
                            "Advanced",
                            "NoWebsite",
                            "NoNews",

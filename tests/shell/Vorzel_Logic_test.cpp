@@ -326,6 +326,7 @@ class ReenteringUi final : public Ui {
     return Answer::No;
   }
   bool AskOkCancel(const QString&) override { return false; }
+  Answer AskYesNoOr(const QString&, const QString&) override { return Answer::No; }
   std::optional<QString> PromptText(const QString&, const QString&, const QString&) override {
     return {};
   }

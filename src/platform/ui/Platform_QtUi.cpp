@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 
@@ -113,6 +114,20 @@ Ui::Answer QtUi::AskYesNoCancel(const QString& question) {
     default:
       return Answer::Cancel;
   }
+}
+
+Ui::Answer QtUi::AskYesNoOr(const QString& question, const QString& third) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                  QMessageBox::Yes | QMessageBox::No, m_parent);
+  box.setTextFormat(Qt::PlainText);
+  QPushButton* other = box.addButton(third, QMessageBox::DestructiveRole);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  box.exec();
+  if (box.clickedButton() == other) {
+    return Answer::Cancel;
+  }
+  return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
 }
 
 bool QtUi::AskOkCancel(const QString& question) {

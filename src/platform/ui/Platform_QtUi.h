@@ -30,6 +30,7 @@ class QtUi final : public Ui {
   bool AskYesNo(const QString& question) override;
   Answer AskYesNoCancel(const QString& question) override;
   bool AskOkCancel(const QString& question) override;
+  Answer AskYesNoOr(const QString& question, const QString& third) override;
   std::optional<QString> PromptText(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
   std::optional<std::vector<int>> PromptNumbers(const QString& caption,

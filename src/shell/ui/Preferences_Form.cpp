@@ -113,6 +113,15 @@ QWidget* TPreferencesForm::BuildGeneralPage() {
   backups->addWidget(maxBackup);
   backups->addStretch();
   layout->addLayout(backups);
+  auto* recovery = new QHBoxLayout;
+  QSpinBox* interval = AddNumber("RecoveryIntervalValue", &Preferences::RecoveryInterval);
+  interval->setRange(0, 86400);
+  interval->setSuffix(QStringLiteral(" s"));
+  recovery->addWidget(PlainLabel(
+      QStringLiteral("Keep a recovery &copy of unsaved changes every (0: never):"), interval));
+  recovery->addWidget(interval);
+  recovery->addStretch();
+  layout->addLayout(recovery);
   AddCheck(layout, QStringLiteral("Show &progress while loading and saving games"),
            "ShowProgressCheck", &Preferences::ShowProgress);
   AddCheck(layout, QStringLiteral("Look for old &temporary folders on start-up"), "RemoveTempCheck",

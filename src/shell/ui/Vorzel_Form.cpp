@@ -43,6 +43,7 @@
 #include "script/ui/Script_Form.h"
 #include "script/ui/Trigger_Form.h"
 #include "shell/FileTypes.h"
+#include "shell/Recovery.h"
 #include "shell/Sound_Preview.h"
 #include "shell/Tutorials.h"
 #include "shell/Vorzel_Icons.h"
@@ -268,6 +269,9 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   ApplyIcons();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
+  m_recoveryTimer = new QTimer(this);
+  connect(m_recoveryTimer, &QTimer::timeout, this, [this] { m_logic.WriteRecovery(); });
+  m_logic.SetRecovery(m_options.recovery);
   m_checkTimer = new QTimer(this);
   m_checkTimer->setInterval(100);
   connect(m_checkTimer, &QTimer::timeout, this, &TMainForm::UpdateTitle);
@@ -760,6 +764,7 @@ void TMainForm::FirstShow() {
   CreateExtensionMenuItems();
   ShowNews(false, m_prefs);
   m_logic.OpenAtStart(m_options.arguments);
+  ApplyRecoveryInterval();
   if (m_prefs.Tutorial) {
     ShowTutorial(QString::fromLatin1(kFirstTutorial));
   } else {
@@ -779,6 +784,8 @@ bool TMainForm::CloseQuery() {
   if (!m_logic.AskSaveChanges()) {
     return false;
   }
+  m_recoveryTimer->stop();
+  m_logic.Closing();
   CloseHelp();
   return true;
 }
@@ -1268,6 +1275,15 @@ void TMainForm::Preferences1Click() {
   }
   ShowPreferences(m_prefs, m_options.preferencesFile, this);
   m_logoPanel->setVisible(!m_prefs.NoWebsite);
+  ApplyRecoveryInterval();
+}
+
+void TMainForm::ApplyRecoveryInterval() {
+  if (m_options.recovery == nullptr || m_prefs.RecoveryInterval <= 0) {
+    m_recoveryTimer->stop();
+  } else {
+    m_recoveryTimer->start(m_prefs.RecoveryInterval * 1000);
+  }
 }
 
 // No editor that draws the backdrop is open yet, so accepting needs no repaint here.
@@ -1723,9 +1739,11 @@ int RunVorzel(const QStringList& arguments) {
 
   int result = 0;
   {
+    CRecovery recovery;
     TMainForm::Options options;
     options.arguments = arguments;
     options.preferencesFile = prefsFile;
+    options.recovery = &recovery;
     TMainForm window(model::Project(), prefs, options);
     ui.SetParent(&window);
     window.show();

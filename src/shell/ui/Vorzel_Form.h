@@ -44,6 +44,8 @@ struct Preferences;
 
 namespace shell {
 
+class CRecovery;
+
 class CResourceIcons;
 class CSoundPreview;
 class CTutorials;
@@ -66,6 +68,8 @@ class TMainForm : public QMainWindow {
     std::function<QSize()> screenSize;
     // Ends the program when the user declines to go on with a too small screen.
     std::function<void()> terminate;
+    // Where recovery copies are kept and looked for; none without.
+    CRecovery* recovery = nullptr;
   };
 
   TMainForm(model::CProject& project, platform::Preferences& prefs, Options options,
@@ -273,6 +277,9 @@ class TMainForm : public QMainWindow {
   QPushButton* m_nextBtn = nullptr;
   QCheckBox* m_showCheck = nullptr;
   QTimer* m_checkTimer = nullptr;
+  // Writes recovery copies at the interval the preferences ask for.
+  QTimer* m_recoveryTimer = nullptr;
+  void ApplyRecoveryInterval();
   QMenu* m_treeMenu = nullptr;
   QMenu* m_tutorialsMenu = nullptr;
   QMenu* m_windowMenu = nullptr;

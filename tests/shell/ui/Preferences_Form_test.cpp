@@ -242,6 +242,13 @@ TEST_F(PreferencesForm, ControlsShowTheirValuesAndOkTakesThemOver) {
       spin->setValue(spin->value() + 10);
       expected.*number.value = start.*number.value + 10;
     }
+    // Recovery copies may be turned off, and come at least once a day.
+    auto* recovery = Child<QSpinBox>(form, "RecoveryIntervalValue");
+    EXPECT_EQ(recovery->minimum(), 0);
+    EXPECT_EQ(recovery->maximum(), 86400);
+    EXPECT_EQ(recovery->value(), start.RecoveryInterval);
+    recovery->setValue(0);
+    expected.RecoveryInterval = 0;
     for (const auto& program : kPrograms) {
       SCOPED_TRACE(program.name);
       auto* edit = Child<QLineEdit>(form, program.name);
