@@ -210,14 +210,13 @@ struct LegacyLists {
   std::optional<std::vector<std::unique_ptr<CDataFile>>> includedFiles;
 };
 
+// Old projects name paths on the machine they were made on. Only the text is taken: a file
+// from elsewhere must not make loading look at this machine's files (and carry what it found
+// into the next save). The file is read when a game is built, which names it when it is missing.
 std::unique_ptr<CDataFile> ReferencedFile(const QString& path) {
   auto file = std::make_unique<CDataFile>();
-  if (!file->ChangeFile(path, false)) {
-    // Old projects name paths on the machine they were made on. The reference is kept, so that
-    // building names the missing file rather than leaving it out unnoticed.
-    file->s_origname = path;
-    file->s_exists = true;
-  }
+  file->s_origname = path;
+  file->s_exists = true;
   file->s_filename = platform::ExtractFileName(path);
   return file;
 }

@@ -298,8 +298,8 @@ TEST_F(GameSettingsLegacy, IncludedFilesComeFromInsideTheSectionFrom541To619) {
     EXPECT_EQ(found->s_filename, QStringLiteral("present.txt"));
     EXPECT_EQ(found->s_origname, present);
     EXPECT_TRUE(found->s_exists);
-    EXPECT_EQ(found->s_size, 5);
     for (const CDataFile* file : {missing, found}) {
+      EXPECT_EQ(file->s_size, 0) << "loading does not look at the files named";
       EXPECT_FALSE(file->s_store);
       EXPECT_EQ(file->s_data.Size(), 0u);
       EXPECT_EQ(file->s_exportaction, 1);
