@@ -1,7 +1,11 @@
 #include "Big_Project.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
+#include "model/Support_Blocks.h"
 #include "model/Support_Stream.h"
+#include "platform/Support_DateTime.h"
+
+#include <QDateTime>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -9,6 +13,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -82,14 +87,30 @@ void Describe(benchmark::State& state, const BigProject& big) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * big.fileSize));
 }
 
+// The argument is ProjectFileContext::threads (0: one per core); "threads" is what that came to.
+model::ProjectFileContext ThreadedContext(benchmark::State& state) {
+  model::ProjectFileContext context = Context();
+  context.threads = static_cast<int>(state.range(0));
+  state.counters["threads"] = context.threads > 0 ? context.threads : model::CoreCount();
+  return context;
+}
+
+// What of the peak the benchmark itself holds: the blocks and their contents.
+double HeldMegabytes(const BigProject& big) {
+  return static_cast<double>(big.inflatedSize + big.blocksSize) / (1024.0 * 1024.0);
+}
+
 // The load driver on the file (reading it, resetting the project, reading every section) against
-// plain inflate of the same blocks in the same iteration: "vs_inflate" is the first over the
-// second. "peak_MB" is the largest resident size of the process while loading; "held_MB" of it
-// are the benchmark's own copies of the blocks and their contents, so the difference is what
-// loading costs in memory (freed pages the allocator keeps make "before_MB" no base for that).
+// plain inflate of the same blocks on one thread in the same iteration: "vs_inflate" is the first
+// over the second, so below 1 only when inflating ahead on other cores pays. "peak_MB" is the
+// largest resident size of the process while loading; "held_MB" of it are the benchmark's own
+// copies of the blocks and their contents, so the difference is what loading costs in memory
+// (freed pages the allocator keeps make "before_MB" no base for that). Arg 1 reads on the calling
+// thread alone, arg 0 inflates ahead on one thread per core; their "peak_MB" set side by side
+// show what the blocks held ahead cost.
 void BM_LoadProject(benchmark::State& state) {
   const BigProject& big = Big();
-  const model::ProjectFileContext context = Context();
+  const model::ProjectFileContext context = ThreadedContext(state);
   double load = 0;
   double inflate = 0;
   double before = 0;
@@ -117,11 +138,14 @@ void BM_LoadProject(benchmark::State& state) {
   state.counters["vs_inflate"] = load / inflate;
   state.counters["before_MB"] = before;
   state.counters["peak_MB"] = peak;
-  // What of that the benchmark itself holds: the blocks and their contents.
-  state.counters["held_MB"] =
-      static_cast<double>(big.inflatedSize + big.blocksSize) / (1024.0 * 1024.0);
+  state.counters["held_MB"] = HeldMegabytes(big);
 }
-BENCHMARK(BM_LoadProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadProject)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Reading the sections from a stream already in memory, without the file and the driver.
 void BM_ReadProject(benchmark::State& state) {
@@ -155,27 +179,61 @@ void BM_ReadProject(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Writing the loaded project to a stream against plain deflate of the same contents:
-// "vs_deflate" is the first over the second.
+// Whether saving in steps on `threads` threads gives byte for byte what WriteProject gives on
+// one. Both run under one fixed clock, since the settings carry the time they were written.
+bool PipelineMatchesSerial(model::CProject& project, const model::ProjectFileContext& context,
+                           int threads) {
+  const QDateTime fixed(QDate(2026, 1, 2), QTime(3, 4, 5));
+  platform::SetClock([fixed] { return fixed; });
+  model::CStream serial;
+  const bool serialWritten = model::WriteProject(serial, project, context);
+  model::RProjectBlocks written;
+  const bool stepsWritten = model::WriteProjectBlocks(written, project, context);
+  const model::CStream piped =
+      stepsWritten ? model::FinishProjectBlocks(written, threads) : model::CStream();
+  platform::SetClock({});
+  return serialWritten && stepsWritten && serial.Size() == piped.Size() &&
+         std::memcmp(serial.Data(), piped.Data(), serial.Size()) == 0;
+}
+
+// Saving the loaded project in steps, as the save driver does without the file: the project
+// written with its compressing put off, then the blocks compressed and the file put together.
+// Against plain deflate of the same contents on one thread: "vs_deflate" is the first over the
+// second. "first_step_share" is the first step's part of the whole, which is how long the
+// project's own thread is held when the rest runs in the background. "peak_MB" is the largest
+// resident size while saving, the loaded project and "held_MB" (the benchmark's copies of the
+// blocks) included. Arg 1 compresses on the calling thread alone, arg 0 on one thread per core.
 void BM_WriteProject(benchmark::State& state) {
   const BigProject& big = Big();
-  const model::ProjectFileContext context = Context();
+  const model::ProjectFileContext context = ThreadedContext(state);
   model::CProject project;
   if (!model::LoadProject(big.path, project, context)) {
     state.SkipWithError("the generated project did not load");
     return;
   }
+  if (!PipelineMatchesSerial(project, context, context.threads)) {
+    state.SkipWithError("saving in steps did not give the bytes WriteProject gives");
+    return;
+  }
+  double first = 0;
   double write = 0;
   double deflate = 0;
+  double before = 0;
+  double peak = 0;
   for (auto _ : state) {
+    before = ResidentMegabytes();
+    ResetPeak();
     const auto start = Clock::now();
     {
-      model::CStream out;
-      if (!model::WriteProject(out, project, context)) {
+      model::RProjectBlocks written;
+      if (!model::WriteProjectBlocks(written, project, context)) {
         state.SkipWithError("the project could not be written");
         return;
       }
+      first += Seconds(Clock::now() - start);
+      const model::CStream out = model::FinishProjectBlocks(written, context.threads);
       benchmark::DoNotOptimize(out.Data());
+      peak = PeakMegabytes();
     }
     const auto middle = Clock::now();
     RawDeflate(big);
@@ -186,7 +244,16 @@ void BM_WriteProject(benchmark::State& state) {
   }
   Describe(state, big);
   state.counters["vs_deflate"] = write / deflate;
+  state.counters["first_step_share"] = first / write;
+  state.counters["before_MB"] = before;
+  state.counters["peak_MB"] = peak;
+  state.counters["held_MB"] = HeldMegabytes(big);
 }
-BENCHMARK(BM_WriteProject)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WriteProject)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
