@@ -34,6 +34,8 @@ bool Export(model::CProject& project) {
 // Every part of the big project into one file, against loading the project in the same
 // iteration: "vs_load" is the export's time over the load's.
 void BM_ExportResources(benchmark::State& state) {
+  // Made first: it registers the record classes projects are made with.
+  Big();
   double load = 0;
   double exported = 0;
   for (auto _ : state) {
@@ -58,6 +60,7 @@ BENCHMARK(BM_ExportResources)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 // "vs_load" is the import's time over loading the project file in the same iteration.
 void BM_ImportResources(benchmark::State& state) {
   const auto rule = static_cast<shell::EConflictRule>(state.range(0));
+  Big();
   {
     model::CProject source;
     Load(source);

@@ -1,7 +1,11 @@
 #include "model/Support_Blocks.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <limits>
 
 namespace model {
 
@@ -60,6 +64,87 @@ void CompressBlocks(std::vector<RDeferredBlock>& blocks, int threads,
         ByteBuffer().swap(block.content);
       },
       progress);
+}
+
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kWindow = 32768;
+
+struct RPiece {
+  ByteBuffer out;
+  uLong adler = 1;
+};
+
+// One piece of a large block: raw deflate at the level every block has, primed with the window
+// before it; all but the last end in a sync flush, the last finishes the stream.
+void DeflatePiece(const std::uint8_t* data, std::size_t size, std::size_t at, std::size_t length,
+                  RPiece& piece) {
+  z_stream zs{};
+  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  const std::size_t window = std::min(at, kWindow);
+  if (window > 0 &&
+      deflateSetDictionary(&zs, data + at - window, static_cast<uInt>(window)) != Z_OK) {
+    deflateEnd(&zs);
+    throw std::logic_error("deflate dictionary refused");
+  }
+  const bool last = at + length == size;
+  piece.out.resize(deflateBound(&zs, static_cast<uLong>(length)) + 16);
+  zs.next_in = const_cast<Bytef*>(data + at);
+  zs.avail_in = static_cast<uInt>(length);
+  zs.next_out = piece.out.data();
+  zs.avail_out = static_cast<uInt>(piece.out.size());
+  const int status = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+  piece.out.resize(piece.out.size() - zs.avail_out);
+  deflateEnd(&zs);
+  if (status != (last ? Z_STREAM_END : Z_OK) || zs.avail_in != 0) {
+    throw std::logic_error("deflate did not take the whole piece");
+  }
+  piece.adler = adler32(1, data + at, static_cast<uInt>(length));
+}
+
+}  // namespace
+
+void WriteLargeBlock(CStream& out, const CStream& content, int threads,
+                     const std::function<void(std::size_t done, std::size_t count)>& progress) {
+  const std::size_t size = content.Size();
+  // Even an empty block is one finished stream.
+  const std::size_t count = std::max<std::size_t>(1, (size + kPiece - 1) / kPiece);
+  std::vector<RPiece> pieces(count);
+  RunParallel(
+      count, threads,
+      [&](std::size_t i) {
+        const std::size_t at = i * kPiece;
+        DeflatePiece(content.Data(), size, at, std::min(kPiece, size - at), pieces[i]);
+      },
+      [&](std::size_t done) {
+        if (progress) {
+          progress(done, count);
+        }
+      });
+  std::size_t total = 2 + 4;
+  uLong adler = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    total += pieces[i].out.size();
+    const std::size_t length = std::min(kPiece, size - i * kPiece);
+    adler = adler32_combine(adler, pieces[i].adler, static_cast<z_off_t>(length));
+  }
+  if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    throw StreamError("Stream write error: compressed block too large");
+  }
+  // The zlib header of the default level, the pieces, the checksum of the whole, high byte first.
+  out.WriteInteger(static_cast<std::int32_t>(total));
+  const std::uint8_t header[2] = {0x78, 0x9C};
+  out.WriteBytes(header, 2);
+  for (const RPiece& piece : pieces) {
+    out.WriteBytes(piece.out.data(), piece.out.size());
+  }
+  const std::uint8_t check[4] = {
+      static_cast<std::uint8_t>(adler >> 24), static_cast<std::uint8_t>(adler >> 16),
+      static_cast<std::uint8_t>(adler >> 8), static_cast<std::uint8_t>(adler)};
+  out.WriteBytes(check, 4);
 }
 
 CBlockPrefetch::CBlockPrefetch(const CStream& stream, std::vector<Block> blocks, int threads,

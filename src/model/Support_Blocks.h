@@ -25,6 +25,14 @@ void RunParallel(std::size_t count, int threads, const std::function<void(std::s
 void CompressBlocks(std::vector<RDeferredBlock>& blocks, int threads,
                     const std::function<void(std::size_t done)>& progress = {});
 
+// Writes `content` as a compressed block (count, then one zlib stream, as WriteStreamC does)
+// compressed in pieces on `threads` threads: each piece a raw deflate primed with the 32 KiB
+// before it and ended on a byte boundary, so that any zlib reader takes the pieces as one stream.
+// For blocks too large to wait for one thread; the bytes differ a little from WriteStreamC's.
+// `progress` gets the pieces done and their count on the calling thread.
+void WriteLargeBlock(CStream& out, const CStream& content, int threads,
+                     const std::function<void(std::size_t done, std::size_t count)>& progress = {});
+
 // Inflates the blocks of a stream on other threads ahead of the reader, which takes them in
 // stream order through ReadStreamC. Workers keep at most `ahead` compressed bytes beyond the
 // block the reader is at, so memory stays near that of reading one block at a time. A block that

@@ -8,6 +8,7 @@
 #include "model/Path_Class.h"
 #include "model/Project.h"
 #include "model/Room_Class.h"
+#include "model/Support_Blocks.h"
 #include "model/Trigger_Class.h"
 #include "platform/Platform_Ui.h"
 
@@ -159,7 +160,8 @@ bool NamesUnique(const model::CProject& project, const RResourceContext& context
                                      [packages](int i) { return packages->PackageName(i); }));
 }
 
-bool WriteResources(model::CProject& project, const TResourceParts& parts, model::CStream& file) {
+bool WriteResources(model::CProject& project, const TResourceParts& parts, model::CStream& file,
+                    const std::function<void(int percent)>& progress) {
   model::RoomsBeforeSave(project.rooms, model::CProjectRoomLookup(project), project.backgrounds);
   model::CStream str;
   str.WriteInteger(kFileVersion);
@@ -240,7 +242,11 @@ bool WriteResources(model::CProject& project, const TResourceParts& parts, model
     }
     str.WriteStream(section);
   }
-  file.WriteStreamC(str);
+  model::WriteLargeBlock(file, str, model::CoreCount(), [&](std::size_t done, std::size_t count) {
+    if (progress) {
+      progress(static_cast<int>(done * 100 / count));
+    }
+  });
   return true;
 }
 
@@ -615,7 +621,9 @@ bool ExportResources(model::CProject& project, const QString& fileName,
   try {
     platform::ScopedProgress progress(QStringLiteral("Exporting resources..."));
     model::CStream file;
-    written = WriteResources(project, parts, file) && file.SaveToFile(fileName);
+    written = WriteResources(project, parts, file,
+                             [&progress](int percent) { progress.Step(percent); }) &&
+              file.SaveToFile(fileName);
   } catch (const model::StreamError&) {
   } catch (const std::bad_alloc&) {
   }

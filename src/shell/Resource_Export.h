@@ -77,9 +77,11 @@ struct RResourceContext {
 // with its name (exact), which is what import and export match by.
 bool NamesUnique(const model::CProject& project, const RResourceContext& context);
 
-// The file's content: one compressed block. Rooms are cleaned up first, as saving does; nothing
-// else in the project changes. False when a record cannot be written.
-bool WriteResources(model::CProject& project, const TResourceParts& parts, model::CStream& file);
+// The file's content: one compressed block, compressed on every core. Rooms are cleaned up first,
+// as saving does; nothing else in the project changes. False when a record cannot be written.
+// `progress` gets the percentage compressed.
+bool WriteResources(model::CProject& project, const TResourceParts& parts, model::CStream& file,
+                    const std::function<void(int percent)>& progress = {});
 
 // One import: the whole file is read and checked before anything is applied, so a damaged file
 // changes nothing.

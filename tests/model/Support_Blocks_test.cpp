@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
@@ -154,6 +155,47 @@ TEST(DeferredBlocks, CompressedAfterwardsTheStreamIsTheSame) {
   const CStream assembled = CStream::AssembleBlocks(frame, blocks);
   ASSERT_EQ(assembled.Size(), direct.Size());
   EXPECT_EQ(std::memcmp(assembled.Data(), direct.Data(), direct.Size()), 0);
+}
+
+// Pieces compressed apart read back as one zlib stream, whatever the size against the pieces.
+TEST(LargeBlock, PiecesReadBackAsOneStream) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::uint32_t seed = 7;
+  const auto noise = [&seed] {
+    seed = seed * 1664525 + 1013904223;
+    return static_cast<std::uint8_t>(seed >> 24);
+  };
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, kPiece - 1, kPiece, kPiece + 1, 3 * kPiece + kPiece / 2}) {
+    for (const bool compressible : {true, false}) {
+      CStream content;
+      for (std::size_t i = 0; i < size; ++i) {
+        const std::uint8_t byte =
+            compressible ? static_cast<std::uint8_t>("repeated text "[i % 14]) : noise();
+        content.WriteBytes(&byte, 1);
+      }
+      for (const int threads : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes, " << threads << " threads");
+        CStream out;
+        out.WriteInteger(-7);
+        std::size_t pieces = 0;
+        WriteLargeBlock(out, content, threads, [&](std::size_t done, std::size_t count) {
+          pieces = std::max(done, count);
+        });
+        out.WriteInteger(-8);
+        EXPECT_EQ(pieces, std::max<std::size_t>(1, (size + kPiece - 1) / kPiece));
+        out.SetPosition(0);
+        EXPECT_EQ(out.ReadInteger(), -7);
+        const CStream back = out.ReadStreamC();
+        ASSERT_EQ(back.Size(), size);
+        EXPECT_EQ(size == 0 ? 0 : std::memcmp(back.Data(), content.Data(), size), 0);
+        EXPECT_EQ(out.ReadInteger(), -8) << "the count covers the whole stream";
+        if (compressible && size > kPiece) {
+          EXPECT_LT(out.Size(), size / 100) << "the window carries over between pieces";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
