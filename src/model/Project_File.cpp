@@ -176,6 +176,8 @@ void Unscramble(CStream& str) {
 // file is sound.
 class CBlockWalk {
  public:
+  static constexpr std::size_t kMostBlocks = std::size_t{1} << 20;
+
   explicit CBlockWalk(const CStream& file) : m_data(file.Data()), m_size(file.Size()) {}
 
   std::vector<CBlockPrefetch::Block> Walk() {
@@ -239,7 +241,9 @@ class CBlockWalk {
   }
   bool Block() {
     const std::int32_t count = Integer();
-    if (count <= 0 || m_size - m_at < static_cast<std::size_t>(count)) {
+    // Beyond as many blocks as a real project has, the list would only cost memory.
+    if (count <= 0 || m_size - m_at < static_cast<std::size_t>(count) ||
+        m_blocks.size() >= kMostBlocks) {
       return false;
     }
     m_blocks.push_back({m_at, static_cast<std::size_t>(count)});
@@ -260,10 +264,6 @@ class CBlockWalk {
   std::size_t m_at = 0;
   std::vector<CBlockPrefetch::Block> m_blocks;
 };
-
-std::vector<CBlockPrefetch::Block> FileBlocks(const CStream& file) {
-  return CBlockWalk(file).Walk();
-}
 
 QString BackupBase(const QString& fileName) {
   const QFileInfo info(fileName);
@@ -312,6 +312,10 @@ QStringList SaveFileSystem::Names(const QString& folder, const QString& prefix) 
     }
   }
   return names;
+}
+
+std::vector<CBlockPrefetch::Block> ProjectFileBlocks(const CStream& file) {
+  return CBlockWalk(file).Walk();
 }
 
 bool ReadProject(CStream& str, CProject& project, const ProjectFileContext& context) {
@@ -604,7 +608,7 @@ bool LoadProject(const QString& fileName, CProject& project, const ProjectFileCo
     std::optional<CBlockPrefetch> prefetch;
     const int threads = context.threads > 0 ? context.threads : CoreCount();
     if (threads > 1) {
-      prefetch.emplace(stream, FileBlocks(stream), threads);
+      prefetch.emplace(stream, ProjectFileBlocks(stream), threads);
       stream.SetBlockSource(&*prefetch);
     }
     loaded = ReadProject(stream, project, context);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/Support_Blocks.h"
 #include "model/Support_Stream.h"
 
 #include <functional>
@@ -56,6 +57,10 @@ class SaveFileSystem {
   // The names in `folder` that start with `prefix`.
   virtual QStringList Names(const QString& folder, const QString& prefix);
 };
+
+// Where the compressed blocks of a file of the current versions lie, found without inflating any,
+// as loading finds them to inflate them ahead; as far as the file is what those versions write.
+std::vector<CBlockPrefetch::Block> ProjectFileBlocks(const CStream& file);
 
 // Reads a whole project from `str` into `project`, which the caller has reset. Shows the magic
 // and version messages; false on any failure (sections read so far stay). StreamError passes.

@@ -88,7 +88,7 @@ void DeflatePiece(const std::uint8_t* data, std::size_t size, std::size_t at, st
   if (window > 0 &&
       deflateSetDictionary(&zs, data + at - window, static_cast<uInt>(window)) != Z_OK) {
     deflateEnd(&zs);
-    throw std::logic_error("deflate dictionary refused");
+    throw StreamError("Stream write error: deflate refused the window");
   }
   const bool last = at + length == size;
   piece.out.resize(deflateBound(&zs, static_cast<uLong>(length)) + 16);
@@ -99,8 +99,9 @@ void DeflatePiece(const std::uint8_t* data, std::size_t size, std::size_t at, st
   const int status = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
   piece.out.resize(piece.out.size() - zs.avail_out);
   deflateEnd(&zs);
-  if (status != (last ? Z_STREAM_END : Z_OK) || zs.avail_in != 0) {
-    throw std::logic_error("deflate did not take the whole piece");
+  // Room left over means deflate had nothing more to give.
+  if (status != (last ? Z_STREAM_END : Z_OK) || zs.avail_in != 0 || zs.avail_out == 0) {
+    throw StreamError("Stream write error: a piece did not compress whole");
   }
   piece.adler = adler32(1, data + at, static_cast<uInt>(length));
 }
@@ -110,6 +111,10 @@ void DeflatePiece(const std::uint8_t* data, std::size_t size, std::size_t at, st
 void WriteLargeBlock(CStream& out, const CStream& content, int threads,
                      const std::function<void(std::size_t done, std::size_t count)>& progress) {
   const std::size_t size = content.Size();
+  // No reader takes more.
+  if (size > kMaxStreamSize) {
+    throw StreamError("Stream write error: block too large");
+  }
   // Even an empty block is one finished stream.
   const std::size_t count = std::max<std::size_t>(1, (size + kPiece - 1) / kPiece);
   std::vector<RPiece> pieces(count);
@@ -148,13 +153,27 @@ void WriteLargeBlock(CStream& out, const CStream& content, int threads,
 }
 
 CBlockPrefetch::CBlockPrefetch(const CStream& stream, std::vector<Block> blocks, int threads,
-                               std::size_t ahead)
-    : m_stream(stream), m_blocks(std::move(blocks)), m_slots(m_blocks.size()), m_ahead(ahead) {
+                               std::size_t ahead, std::size_t aheadInflated)
+    : m_stream(stream),
+      m_blocks(std::move(blocks)),
+      m_slots(m_blocks.size()),
+      m_ahead(ahead),
+      m_aheadInflated(aheadInflated) {
   const int workers =
       std::min<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), m_blocks.size());
   m_workers.reserve(static_cast<std::size_t>(workers));
-  for (int i = 0; i < workers; ++i) {
-    m_workers.emplace_back([this] { Work(); });
+  try {
+    for (int i = 0; i < workers; ++i) {
+      m_workers.emplace_back([this] { Work(); });
+    }
+  } catch (...) {
+    // The workers that did start must not wait for a stop that never comes.
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    throw;
   }
 }
 
@@ -168,7 +187,7 @@ CBlockPrefetch::~CBlockPrefetch() {
 }
 
 std::optional<std::size_t> CBlockPrefetch::NextForWorker() {
-  if (m_stop || m_next >= m_blocks.size() || m_started >= m_ahead) {
+  if (m_stop || m_next >= m_blocks.size() || m_started >= m_ahead || m_held >= m_aheadInflated) {
     return std::nullopt;
   }
   return m_next;
@@ -176,21 +195,27 @@ std::optional<std::size_t> CBlockPrefetch::NextForWorker() {
 
 void CBlockPrefetch::Inflate(std::size_t index, std::unique_lock<std::mutex>& lock) {
   const Block& block = m_blocks[index];
+  const bool reader = index == m_reader;
   ByteBuffer content;
   std::exception_ptr error;
+  bool left = false;
   lock.unlock();
   try {
-    content = CStream::InflateBlock(m_stream.Data() + block.position, block.size);
+    content = CStream::InflateBlock(m_stream.Data() + block.position, block.size,
+                                    reader ? kMaxStreamSize : m_aheadInflated);
   } catch (...) {
+    // The reader's own failure is the load's; a worker's is left for the reader to meet itself.
     error = std::current_exception();
+    left = !reader;
   }
   lock.lock();
   // A block the reader went past is not wanted any more.
   if (index >= m_reader) {
     Slot& slot = m_slots[index];
-    slot.content = std::move(content);
-    slot.error = error;
-    slot.state = State::Ready;
+    slot.content = left ? ByteBuffer() : std::move(content);
+    slot.error = left ? nullptr : error;
+    slot.state = left ? State::Left : State::Ready;
+    m_held += slot.content.size();
   }
 }
 
@@ -227,6 +252,7 @@ std::optional<ByteBuffer> CBlockPrefetch::Take(std::size_t position, std::size_t
     if (m_reader < m_next) {
       m_started -= m_blocks[m_reader].size;
     }
+    m_held -= m_slots[m_reader].content.size();
     m_slots[m_reader] = Slot{State::Taken, {}, {}};
   }
   ByteBuffer content;
@@ -236,10 +262,17 @@ std::optional<ByteBuffer> CBlockPrefetch::Take(std::size_t position, std::size_t
     m_slots[index].state = State::Working;
     Inflate(index, lock);
   } else {
-    m_changed.wait(lock, [&] { return m_slots[index].state == State::Ready; });
+    m_changed.wait(lock, [&] {
+      return m_slots[index].state == State::Ready || m_slots[index].state == State::Left;
+    });
     m_started -= m_blocks[index].size;
+    if (m_slots[index].state == State::Left) {
+      m_slots[index].state = State::Working;
+      Inflate(index, lock);
+    }
   }
   Slot& slot = m_slots[index];
+  m_held -= slot.content.size();
   content = std::move(slot.content);
   const std::exception_ptr error = slot.error;
   slot = Slot{State::Taken, {}, {}};

@@ -35,9 +35,10 @@ void WriteLargeBlock(CStream& out, const CStream& content, int threads,
 
 // Inflates the blocks of a stream on other threads ahead of the reader, which takes them in
 // stream order through ReadStreamC. Workers keep at most `ahead` compressed bytes beyond the
-// block the reader is at, so memory stays near that of reading one block at a time. A block that
-// fails to inflate fails when the reader reaches it, with the error it would have had there.
-// The workers stop when the object is destroyed.
+// block the reader is at, and each holds at most `aheadInflated` bytes of content, so memory stays
+// near that of reading one block at a time whatever the blocks inflate to. A block a worker could
+// not inflate within that (or at all) is inflated by the reader when it gets there, so it fails
+// with the very error it would have had there. The workers stop when the object is destroyed.
 class CBlockPrefetch final : public CBlockSource {
  public:
   struct Block {
@@ -46,7 +47,8 @@ class CBlockPrefetch final : public CBlockSource {
   };
   // `stream` must outlive this object and stay unchanged; `blocks` in stream order.
   CBlockPrefetch(const CStream& stream, std::vector<Block> blocks, int threads,
-                 std::size_t ahead = std::size_t{32} << 20);
+                 std::size_t ahead = std::size_t{32} << 20,
+                 std::size_t aheadInflated = std::size_t{64} << 20);
   ~CBlockPrefetch() override;
   CBlockPrefetch(const CBlockPrefetch&) = delete;
   CBlockPrefetch& operator=(const CBlockPrefetch&) = delete;
@@ -55,7 +57,8 @@ class CBlockPrefetch final : public CBlockSource {
                                  std::size_t maxSize) override;
 
  private:
-  enum class State { Waiting, Working, Ready, Taken };
+  // Left: a worker gave it up, the reader inflates it itself.
+  enum class State { Waiting, Working, Ready, Left, Taken };
   struct Slot {
     State state = State::Waiting;
     ByteBuffer content;
@@ -70,11 +73,13 @@ class CBlockPrefetch final : public CBlockSource {
   std::vector<Block> m_blocks;
   std::vector<Slot> m_slots;
   std::size_t m_ahead;
+  std::size_t m_aheadInflated;
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::size_t m_next = 0;     // the first block no worker has started
   std::size_t m_reader = 0;   // the first block the reader has not taken
   std::size_t m_started = 0;  // compressed bytes of the blocks started, from the reader's on
+  std::size_t m_held = 0;     // inflated bytes of the blocks ready and not taken
   bool m_stop = false;
   std::vector<std::jthread> m_workers;
 };

@@ -239,7 +239,16 @@ TEST_F(ProjectRoundTrip, SavingOnAnyNumberOfThreadsWritesTheSameFile) {
 // Inflating ahead on other threads reads the same project, and a block that does not inflate
 // fails the load as it fails on one thread: the same message, the empty project.
 TEST_F(ProjectRoundTrip, LoadingOnAnyNumberOfThreadsReadsAndFailsTheSame) {
-  const QByteArray file = Bytes(ProjectGenerator(model::kProjectVersion, kSeeds[1]).Write());
+  std::vector<QByteArray> blocks;
+  const CStream written = ProjectGenerator(model::kProjectVersion, kSeeds[1]).Write(&blocks);
+  const QByteArray file = Bytes(written);
+  // Every block is found to be inflated ahead, or the reader would quietly do it all: the
+  // settings' first, then those of the slots, triggers, included files and game information.
+  const std::vector<model::CBlockPrefetch::Block> found = model::ProjectFileBlocks(written);
+  ASSERT_EQ(found.size(), blocks.size() + 1);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    EXPECT_EQ(found[i + 1].size, static_cast<std::size_t>(blocks[i].size())) << i;
+  }
   m_context.threads = 1;
   CProject serial;
   ASSERT_TRUE(Load(file, serial));
@@ -268,8 +277,8 @@ TEST_F(ProjectRoundTrip, LoadingOnAnyNumberOfThreadsReadsAndFailsTheSame) {
     broken.sprites.Add();
     EXPECT_FALSE(model::LoadProject(path, broken, m_context));
     EXPECT_EQ(m_ui.Messages(), messages);
-    for (const int kind : {model::kKindSprites, model::kKindSounds, model::kKindObjects,
-                           model::kKindRooms}) {
+    for (const int kind :
+         {model::kKindSprites, model::kKindSounds, model::kKindObjects, model::kKindRooms}) {
       EXPECT_EQ(broken.List(kind)->Count(), 0) << "the empty new project";
     }
   }

@@ -86,6 +86,21 @@ TEST(BlockPrefetch, ABlockThatDoesNotInflateFailsWhereTheReaderReachesIt) {
   file.stream.SetBlockSource(nullptr);
 }
 
+// Blocks that inflate past what a worker may hold are left to the reader, which meets them as
+// it would alone: the content, or the error.
+TEST(BlockPrefetch, BlocksLargerThanTheWorkersMayHoldAreTheReaders) {
+  RBlockFile file = BlockFile(30);
+  for (const std::size_t held : {std::size_t{1}, std::size_t{3000}}) {
+    CBlockPrefetch prefetch(file.stream, file.blocks, 3, std::size_t{1} << 20, held);
+    file.stream.SetBlockSource(&prefetch);
+    file.stream.SetPosition(0);
+    for (int i = 0; i < 30; ++i) {
+      EXPECT_EQ(FirstOf(file.stream.ReadStreamC()), i * 1000) << held << " bytes held, block " << i;
+    }
+    file.stream.SetBlockSource(nullptr);
+  }
+}
+
 TEST(BlockPrefetch, WorkersStopWhenTheReaderGivesUp) {
   RBlockFile file = BlockFile(200);
   for (int taken = 0; taken < 3; ++taken) {
