@@ -415,7 +415,7 @@ bool WriteSections(CStream& str, CProject& project, const ProjectFileContext& co
   project.constants.WriteSection(str, false);
   step(15);
   for (const auto& [list, percent] : ListsInOrder(project)) {
-    if (list == &project.rooms) {
+    if (list == &project.rooms && context.cleanRooms) {
       RoomsBeforeSave(project.rooms, CProjectRoomLookup(project), project.backgrounds);
     }
     if (!list->WriteSection(str, false)) {

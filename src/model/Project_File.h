@@ -33,6 +33,9 @@ struct ProjectFileContext {
   // Threads that compress and inflate the file's blocks: 0 as many as the cores, 1 only the
   // calling one. The file is the same whatever the number.
   int threads = 0;
+  // Rooms drop the instances and tiles of deleted resources before they are written, as saving
+  // does; a recovery copy leaves the live rooms (and the room windows over them) alone.
+  bool cleanRooms = true;
 };
 
 // Where each section of a game's data lies, for a runner's trace: its name, its count of

@@ -16,6 +16,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -112,9 +113,11 @@ bool CRecovery::Write(model::CProject& project, const QString& fileName,
   auto blocks = std::make_shared<model::RProjectBlocks>();
   // Writing stamps the settings with the time of saving; a copy is no save.
   const platform::TDateTime saved = project.settings.lastchanged;
+  model::ProjectFileContext copying = context;
+  copying.cleanRooms = false;
   bool written = false;
   try {
-    written = model::WriteProjectBlocks(*blocks, project, context);
+    written = model::WriteProjectBlocks(*blocks, project, copying);
   } catch (const std::exception& error) {
     qWarning("Recovery copy not written: %s", error.what());
   }
@@ -127,22 +130,29 @@ bool CRecovery::Write(model::CProject& project, const QString& fileName,
                                 {"time", QDateTime::currentDateTime().toString(Qt::ISODateWithMs)}})
           .toJson();
   m_writing = true;
-  m_worker = std::jthread([this, blocks, info, folder = m_folder, threads = context.threads] {
-    try {
-      const model::CStream file = model::FinishProjectBlocks(*blocks, threads);
-      blocks->blocks.clear();
-      const model::CStream infoFile(info.constData(), static_cast<std::size_t>(info.size()));
-      if (file.SaveToFile(CopyFile(folder), kPrivateFile) &&
-          infoFile.SaveToFile(folder + QLatin1Char('/') + kInfoName, kPrivateFile)) {
-        ++m_written;
-      } else {
-        qWarning("Recovery copy not written into %s", qPrintable(folder));
+  try {
+    m_worker = std::jthread([this, blocks, info, folder = m_folder, threads = context.threads] {
+      try {
+        const model::CStream file = model::FinishProjectBlocks(*blocks, threads);
+        blocks->blocks.clear();
+        // The file name first: a copy without it would make the next Save a Save As.
+        const model::CStream infoFile(info.constData(), static_cast<std::size_t>(info.size()));
+        if (infoFile.SaveToFile(folder + QLatin1Char('/') + kInfoName, kPrivateFile) &&
+            file.SaveToFile(CopyFile(folder), kPrivateFile)) {
+          ++m_written;
+        } else {
+          qWarning("Recovery copy not written into %s", qPrintable(folder));
+        }
+      } catch (const std::exception& error) {
+        qWarning("Recovery copy not written: %s", error.what());
       }
-    } catch (const std::exception& error) {
-      qWarning("Recovery copy not written: %s", error.what());
-    }
+      m_writing = false;
+    });
+  } catch (const std::system_error& error) {
     m_writing = false;
-  });
+    qWarning("Recovery copy not written: %s", error.what());
+    return false;
+  }
   return true;
 }
 
@@ -152,13 +162,19 @@ void CRecovery::Wait() {
   }
 }
 
+void CRecovery::RemoveLocked(const QString& folder, std::unique_ptr<QLockFile> lock) {
+  QFile::remove(CopyFile(folder));
+  QFile::remove(folder + QLatin1Char('/') + kInfoName);
+  lock.reset();
+  QDir(folder).removeRecursively();
+}
+
 void CRecovery::Discard() {
   Wait();
   if (m_folder.isEmpty()) {
     return;
   }
-  m_lock.reset();
-  QDir(m_folder).removeRecursively();
+  RemoveLocked(m_folder, std::move(m_lock));
   m_folder.clear();
 }
 
@@ -204,8 +220,24 @@ void CRecovery::Keep(const RRecoveryCopy& copy) {
 }
 
 void CRecovery::Remove(const RRecoveryCopy& copy) {
-  m_held.erase(copy.folder);
-  QDir(copy.folder).removeRecursively();
+  const auto held = m_held.find(copy.folder);
+  if (held == m_held.end()) {
+    return;
+  }
+  std::unique_ptr<QLockFile> lock = std::move(held->second);
+  m_held.erase(held);
+  RemoveLocked(copy.folder, std::move(lock));
+}
+
+void CRecovery::Adopt(const RRecoveryCopy& copy) {
+  const auto held = m_held.find(copy.folder);
+  if (held == m_held.end()) {
+    return;
+  }
+  Discard();
+  m_folder = copy.folder;
+  m_lock = std::move(held->second);
+  m_held.erase(held);
 }
 
 QString CRecovery::SetAside(const RRecoveryCopy& copy) {
@@ -233,7 +265,8 @@ std::optional<QString> OfferRecovery(CRecovery& recovery, model::CProject& proje
     switch (ui.AskYesNoOr(question, QStringLiteral("Delete"))) {
       case platform::Ui::Answer::Yes:
         if (model::LoadProject(CRecovery::CopyFile(copy.folder), project, context)) {
-          recovery.Remove(copy);
+          // Until this program's first copy, the recovered one is all there is of the work.
+          recovery.Adopt(copy);
           taken = copy.fileName;
         } else {
           ui.Message(QStringLiteral("The recovery copy could not be loaded. It is kept in ") +

@@ -60,6 +60,9 @@ class CRecovery {
   std::vector<RRecoveryCopy> Abandoned();
   // Leaves a copy for a later start.
   void Keep(const RRecoveryCopy& copy);
+  // Takes a recovered copy's folder as this program's own, so the copy stays until this program
+  // writes its next one or the work is saved.
+  void Adopt(const RRecoveryCopy& copy);
   void Remove(const RRecoveryCopy& copy);
   // Sets a copy that did not load aside, where it is never offered again and never deleted.
   QString SetAside(const RRecoveryCopy& copy);
@@ -69,6 +72,9 @@ class CRecovery {
   // The root made when missing, private to the user: false when it is not the user's own.
   bool PrepareRoot() const;
   bool PrepareFolder();
+  // Removes a folder whose lock `lock` holds: its copy first, so that a program starting
+  // meanwhile finds nothing to offer, then the lock, then the rest.
+  static void RemoveLocked(const QString& folder, std::unique_ptr<QLockFile> lock);
 
   QString m_root;
   QString m_folder;

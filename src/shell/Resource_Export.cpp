@@ -624,8 +624,8 @@ bool ExportResources(model::CProject& project, const QString& fileName,
     written = WriteResources(project, parts, file,
                              [&progress](int percent) { progress.Step(percent); }) &&
               file.SaveToFile(fileName);
-  } catch (const model::StreamError&) {
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
+    written = false;
   }
   if (!written) {
     Tell(QStringLiteral("Unexpected error occured while exporting resources."));
@@ -669,7 +669,7 @@ bool ImportResources(model::CProject& project, const QString& fileName,
   try {
     import.Apply(project, choice.chosen, choice.rule,
                  choice.newGroup ? QFileInfo(fileName).completeBaseName() : QString(), context);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     Tell(QStringLiteral("Unexpected error occured while importing resources."));
     return false;
   }

@@ -474,9 +474,10 @@ void CMainLogic::OpenAtStart(const QStringList& arguments) {
   SetFileName({});
   if (m_recovery != nullptr) {
     if (const std::optional<QString> file = OfferRecovery(*m_recovery, m_project, FileContext())) {
-      // The recovered work belongs to the user's file, and the next Save writes it there.
+      // The recovered work belongs to the user's file, and the next Save writes it there. Its
+      // copy stays, this program's now, until the work is saved or copied again.
       SetFileName(*file);
-      ProjectReplaced();
+      behaviour::ReloadPackageLibraries(platform::ProgramFolder());
       m_project.settings.SetChanged(true);
       return;
     }

@@ -4,6 +4,7 @@
 #include "behaviour/Project_Dump.h"
 #include "model/Project.h"
 #include "model/Project_File.h"
+#include "model/Room_Class.h"
 #include "model/Script_Class.h"
 #include "platform/Platform_Preferences.h"
 #include "platform/Platform_RecordingUi.h"
@@ -86,7 +87,11 @@ TEST_F(RecoveryTest, AKilledProgramsLastCopyIsOfferedAndComesBack) {
   EXPECT_TRUE(m_ui.Questions()[0].startsWith(QStringLiteral(
       "Vorzel was not closed properly. Recover the unsaved changes of game.vz81 from ")));
   EXPECT_EQ(behaviour::DumpProject(project), ReadWholeFile(dumpFile));
-  EXPECT_EQ(Folders(m_root), QStringList()) << "a recovered copy is not offered again";
+  // The copy stays, held by the program that took it, until that one copies or saves the work.
+  EXPECT_EQ(next.Folder(), m_root + QLatin1Char('/') + Folders(m_root).value(0));
+  EXPECT_TRUE(CRecovery(m_root).Abandoned().empty()) << "not offered to another program";
+  next.Discard();
+  EXPECT_EQ(Folders(m_root), QStringList());
 }
 
 TEST_F(RecoveryTest, NoKeepsTheCopyAndDeleteRemovesIt) {
@@ -138,6 +143,11 @@ TEST_F(RecoveryTest, ACopyChangesNothingAndIsPrivate) {
   ASSERT_TRUE(model::SaveProject(userFile, project, {}, {}));
   const QByteArray saved = ReadWholeFile(userFile);
   project.scripts.SetName(0, QStringLiteral("renamed"));
+  // A room window may be open over an instance whose object is gone; saving would drop it.
+  const int gone = project.objects.Add();
+  auto* room = project.rooms.GetAs<model::CRoom>(project.rooms.Add());
+  room->r_instance.push_back({10, 20, gone, 100001, {}, false});
+  project.objects.Delete(gone);
   const double lastChanged = project.settings.lastchanged;
   const QByteArray dump = behaviour::DumpProject(project);
 
@@ -147,6 +157,7 @@ TEST_F(RecoveryTest, ACopyChangesNothingAndIsPrivate) {
   EXPECT_TRUE(project.scripts.Changed()) << "a copy is no save";
   EXPECT_TRUE(project.Changed());
   EXPECT_EQ(project.settings.lastchanged, lastChanged);
+  EXPECT_EQ(room->r_instance.size(), 1U) << "the live room is left alone";
   EXPECT_EQ(behaviour::DumpProject(project), dump);
   EXPECT_TRUE(ReadWholeFile(userFile) == saved) << "the user's file is not touched";
   EXPECT_FALSE(QFileInfo::exists(userFile + QStringLiteral(".gb1")));

@@ -270,7 +270,12 @@ TMainForm::TMainForm(model::CProject& project, platform::Preferences& prefs, Opt
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
   m_recoveryTimer = new QTimer(this);
-  connect(m_recoveryTimer, &QTimer::timeout, this, [this] { m_logic.WriteRecovery(); });
+  // Not while a question or a progress window is open: the work they stand for may be half done.
+  connect(m_recoveryTimer, &QTimer::timeout, this, [this] {
+    if (QApplication::activeModalWidget() == nullptr) {
+      m_logic.WriteRecovery();
+    }
+  });
   m_logic.SetRecovery(m_options.recovery);
   m_checkTimer = new QTimer(this);
   m_checkTimer->setInterval(100);
