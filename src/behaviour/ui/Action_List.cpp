@@ -1,5 +1,7 @@
 #include "behaviour/ui/Action_List.h"
 
+#include "platform/ui/Platform_Widgets.h"
+
 #include "behaviour/Action_Library.h"
 #include "behaviour/Action_Text.h"
 #include "behaviour/ui/Action_Form.h"
@@ -89,11 +91,6 @@ class TActionDelegate : public QStyledItemDelegate {
             std::max(kRowHeight, metrics.height() + 4)};
   }
 };
-
-QString PlainHint(const QString& text) {
-  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-         QStringLiteral("</p>");
-}
 
 }  // namespace
 
@@ -334,8 +331,8 @@ bool TActionListView::viewportEvent(QEvent* event) {
   if (hint.isEmpty()) {
     QToolTip::hideText();
   } else {
-    QToolTip::showText(help->globalPos() + QPoint(0, kHintBelow), PlainHint(hint), viewport(), {},
-                       kHintTime);
+    QToolTip::showText(help->globalPos() + QPoint(0, kHintBelow),
+                       platform::PlainToolTip(hint, kHintWidth), viewport(), {}, kHintTime);
   }
   return true;
 }

@@ -11,6 +11,9 @@ class CProject;
 
 namespace behaviour {
 
+// Action and event hints are at most this wide, in pixels; longer lines break.
+inline constexpr int kHintWidth = 600;
+
 // The list of one event's (or moment's) actions in the object and time line windows: one
 // owner-drawn line per action (its picture at the indentation + 2, its text at + 30, bold or
 // italic as its template says), several selected lines and a current one, the list menu (Edit

@@ -1,7 +1,9 @@
 #include "behaviour/ui/Action_Palette.h"
 
 #include "behaviour/Action_Library.h"
+#include "behaviour/ui/Action_List.h"
 #include "platform/Platform_Preferences.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,15 +40,6 @@ const QColor kSheetColor(Qt::white);
 const QColor kLabelInk(40, 40, 48);
 const QColor kLabelLine(150, 150, 158);
 
-// Hints come from library files: a hint that Qt would take for rich text is shown as written.
-QString PlainToolTip(const QString& text) {
-  if (!Qt::mightBeRichText(text)) {
-    return text;
-  }
-  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-         QStringLiteral("</p>");
-}
-
 // One action's button: its library picture in a small bevel. A press that moves away starts a
 // drag of the action instead of a click.
 class TPaletteButton final : public QAbstractButton {
@@ -57,7 +50,7 @@ class TPaletteButton final : public QAbstractButton {
       // A copy: the library's picture goes when the libraries reload, before this button does.
       m_image = *item.image;
     }
-    setToolTip(PlainToolTip(item.text));
+    setToolTip(platform::PlainToolTip(item.text, kHintWidth));
     setAccessibleName(item.text);
     setAttribute(Qt::WA_Hover);
     // A tool palette: dozens of buttons would make Tab crawl through every one of them.

@@ -10,6 +10,7 @@
 #include "model/Sprite_Class.h"
 #include "model/ui/Resource_Menu.h"
 #include "platform/Platform_Preferences.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -267,9 +268,8 @@ void TObjectForm::FillEvents() {
                                      EventShortName(m_project, entry.type, entry.number));
     if (m_prefs.ActionHints) {
       // The name is shown as it is ("<Left>"), never as rich text.
-      item->setToolTip(QStringLiteral("<p style='white-space:pre'>") +
-                       EventLongName(m_project, entry.type, entry.number).toHtmlEscaped() +
-                       QStringLiteral("</p>"));
+      item->setToolTip(
+          platform::PlainToolTip(EventLongName(m_project, entry.type, entry.number), kHintWidth));
     }
     m_events->addItem(item);
   }

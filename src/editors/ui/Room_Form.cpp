@@ -5,6 +5,7 @@
 #include "model/ui/Resource_Menu.h"
 #include "platform/Platform_Icons.h"
 #include "platform/Platform_Preferences.h"
+#include "platform/ui/Platform_Widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -190,10 +191,8 @@ void TRoomCanvas::ShowPointer(const QMouseEvent& event) {
     return;
   }
   // The code is the user's: shown as it is, never as rich text.
-  QToolTip::showText(
-      event.globalPosition().toPoint(),
-      QStringLiteral("<p style='white-space:pre'>") + tip.toHtmlEscaped() + QStringLiteral("</p>"),
-      viewport(), {}, kTooltipTime);
+  QToolTip::showText(event.globalPosition().toPoint(), platform::PlainToolTip(tip), viewport(), {},
+                     kTooltipTime);
 }
 
 void TRoomCanvas::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,6 +28,27 @@ QLabel* PlainLabel(const QString& text, QWidget* buddy) {
     label->setBuddy(buddy);
   }
   return label;
+}
+
+QString PlainToolTip(const QString& text, int maxWidth) {
+  QStringList lines;
+  const QFont font = QToolTip::font();
+  const QFontMetrics metrics(font);
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (maxWidth <= 0 || metrics.horizontalAdvance(line) <= maxWidth) {
+      lines << line;
+      continue;
+    }
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+      row.setLineWidth(maxWidth);
+      lines << line.mid(row.textStart(), row.textLength()).trimmed();
+    }
+    layout.endLayout();
+  }
+  return QStringLiteral("<p style='white-space:pre'>") +
+         lines.join(QLatin1Char('\n')).toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QVBoxLayout* ColumnLayout(QWidget* widget) {

@@ -20,6 +20,10 @@ namespace platform {
 // with. With a buddy, its accelerator moves the focus there.
 QLabel* PlainLabel(const QString& text, QWidget* buddy = nullptr);
 
+// Text for a tooltip shown as it is, whatever it looks like: never rich text, blanks and line
+// breaks kept. Lines wider than `maxWidth` pixels of the tooltip font break at blanks (0: never).
+QString PlainToolTip(const QString& text, int maxWidth = 0);
+
 // A column layout for a page or group that places its controls from the top and leaves the
 // spare height below them.
 QVBoxLayout* ColumnLayout(QWidget* widget);

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,7 +110,9 @@ TEST_F(ActionPaletteTest, ShowsEveryLibraryWithItsItemsAtTheirLayoutPlaces) {
       }
       EXPECT_EQ(at, *shift) << item.text.toStdString();
       EXPECT_EQ(button->size(), QSize(kPaletteButton, kPaletteButton));
-      EXPECT_EQ(button->toolTip(), item.text);
+      QTextDocument shown;
+      shown.setHtml(button->toolTip());
+      EXPECT_EQ(shown.toPlainText(), item.text) << "the hint as it is, never as rich text";
       clicked.clear();
       button->click();
       ASSERT_EQ(clicked.size(), 1);

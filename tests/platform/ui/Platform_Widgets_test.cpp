@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,42 @@ namespace platform {
 namespace {
 
 using testing_support::LaidOutInFull;
+
+// What a tooltip shows of PlainToolTip's text: the lines of its one paragraph.
+QStringList ShownLines(const QString& tip) {
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText().split(QLatin1Char('\n'));
+}
+
+TEST(PlainToolTip, ShowsTheTextAsItIsAndBreaksOnlyLongLines) {
+  const struct {
+    QString text;
+    int width;
+  } cases[] = {
+      {QStringLiteral("<b>not bold</b> &amp;  two  blanks"), 0},
+      {QStringLiteral("first line\n   indented second"), 600},
+      {QStringLiteral("word ").repeated(200).trimmed() + QStringLiteral("\nshort"), 600},
+  };
+  const QFontMetrics metrics(QToolTip::font());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.left(40).toStdString());
+    const QString tip = PlainToolTip(c.text, c.width);
+    EXPECT_TRUE(Qt::mightBeRichText(tip)) << "so that Qt keeps blanks and shows no markup";
+    const QStringList lines = ShownLines(tip);
+    if (c.width == 0 || metrics.horizontalAdvance(c.text) <= c.width) {
+      EXPECT_EQ(lines.join(QLatin1Char('\n')), c.text);
+      continue;
+    }
+    EXPECT_GT(lines.size(), c.text.count(QLatin1Char('\n')) + 1);
+    for (const QString& line : lines) {
+      EXPECT_LE(metrics.horizontalAdvance(line), c.width) << line.toStdString();
+    }
+    EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(),
+              QString(c.text).replace('\n', ' ').simplified())
+        << "nothing lost";
+  }
+}
 
 TEST(FitInside, ShrinksThenMovesIntoTheAvailableArea) {
   const QRect screen(0, 0, 800, 500);
