@@ -33,6 +33,8 @@ constexpr std::array<int, kResourceKindParts> kPartKinds{
     model::kKindPaths,     model::kKindScripts, model::kKindFonts,
     model::kKindTimeLines, model::kKindObjects, model::kKindRooms};
 
+const QString kImportFailed = QStringLiteral("Unexpected error occured while importing resources.");
+
 void Tell(const QString& text) {
   platform::Ui::Current().Message(text, platform::Ui::MessageKind::Error);
 }
@@ -657,7 +659,7 @@ bool ImportResources(model::CProject& project, const QString& fileName,
     return false;
   }
   if (read == CResourceImport::ERead::Damaged) {
-    Tell(QStringLiteral("Unexpected error occured while importing resources."));
+    Tell(kImportFailed);
     return false;
   }
   RImportChoice choice;
@@ -670,7 +672,7 @@ bool ImportResources(model::CProject& project, const QString& fileName,
     import.Apply(project, choice.chosen, choice.rule,
                  choice.newGroup ? QFileInfo(fileName).completeBaseName() : QString(), context);
   } catch (const std::exception&) {
-    Tell(QStringLiteral("Unexpected error occured while importing resources."));
+    Tell(kImportFailed);
     return false;
   }
   return true;
